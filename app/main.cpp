@@ -1,0 +1,23 @@
+// The one executable: the game, the scenario console and the developer modes.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "app/mode.hpp"
+#include "skyrace_version.hpp"
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Skyrace: a race board game for up to four colours."};
+    cli.set_version_flag("--version", "skyrace " SKYRACE_VERSION);
+    cli.require_subcommand(0, 1);
+
+    skyrace::app::Modes modes;
+    skyrace::app::AddConsoleMode(cli, modes);
+
+    CLI11_PARSE(cli, argc, argv);
+    for (const auto& mode : modes) {
+        if (mode.chosen()) return mode.run();
+    }
+    std::cout << cli.help();
+    return 0;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// One frame of the app: behaviours, tasks and delayed calls, tweens, drawing, end-of-frame
+// tasks; and virtual time that runs frames as fast as possible and jumps over frames on which
+// nothing can change.
+#include <cstdint>
+#include <functional>
+
+#include "platform/clock.hpp"
+#include "platform/scene.hpp"
+#include "platform/task.hpp"
+#include "platform/tween.hpp"
+
+namespace skyrace::platform {
+
+class FrameLoop {
+public:
+    FrameLoop(Clock& clock, Scheduler& scheduler, Tweens& tweens, Node& root)
+        : clock_(clock), scheduler_(scheduler), tweens_(tweens), root_(root) {}
+
+    /// Called between tweens and end-of-frame tasks (the renderer draws here).
+    std::function<void()> onDraw;
+
+    /// Runs one frame that starts `dt` after the previous one.
+    void Frame(Micros dt);
+    /// Runs one frame one fixed step after the previous one.
+    void Frame() { Frame(clock_.frameStep()); }
+
+    /// Marks the next frame as needed: outside input (a message, a command) arrived.
+    void Wake() { woken_ = true; }
+
+    /// Whether no task, delayed call or tween is left.
+    [[nodiscard]] bool idle() const { return scheduler_.idle() && tweens_.idle(); }
+
+    /// Virtual time: runs frames until `done` holds, or nothing is left to run, or `maxFrames`
+    /// frames (counting skipped ones) have passed. Frames on which nothing could change are
+    /// skipped in one jump to the next timed event. Returns the number of frames that passed.
+    std::uint64_t RunVirtual(const std::function<bool()>& done, std::uint64_t maxFrames);
+    /// Runs virtual time until nothing is left to run.
+    std::uint64_t RunUntilIdle(std::uint64_t maxFrames = 10'000'000) {
+        return RunVirtual([this] { return idle(); }, maxFrames);
+    }
+
+    /// Frames actually run (not skipped) since creation; for measurements.
+    [[nodiscard]] std::uint64_t framesRun() const { return framesRun_; }
+
+private:
+    bool UpdateBehaviours();
+    /// Frames that can be skipped before the next one that may change something (0: none).
+    [[nodiscard]] std::uint64_t SkippableFrames() const;
+
+    Clock& clock_;
+    Scheduler& scheduler_;
+    Tweens& tweens_;
+    Node& root_;
+    bool lastFrameActive_ = true;
+    bool woken_ = false;
+    std::uint64_t framesRun_ = 0;
+};
+
+}  // namespace skyrace::platform

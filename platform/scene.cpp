@@ -1,0 +1,168 @@
+#include "platform/scene.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/euler_angles.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace skyrace::platform {
+
+glm::quat QuatFromEuler(glm::vec3 e) {
+    const glm::vec3 r = glm::radians(e);
+    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    return qy * qx * qz;
+}
+
+glm::vec3 EulerFromQuat(glm::quat q) {
+    // Inverse of QuatFromEuler (R = Ry * Rx * Rz).
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    float x, y, z;
+    glm::extractEulerAngleYXZ(glm::mat4(m), y, x, z);
+    auto wrap = [](float d) {
+        d = std::fmod(d, 360.0f);
+        return d < 0.0f ? d + 360.0f : d;
+    };
+    return {wrap(glm::degrees(x)), wrap(glm::degrees(y)), wrap(glm::degrees(z))};
+}
+
+Node::Node(std::string name) : name_(std::move(name)), life_(std::make_shared<const bool>(true)) {}
+
+Node::~Node() {
+    for (auto& b : behaviours_) b->OnRemove();
+    // Children go first, deepest first, so their removal code still sees their parents.
+    while (!children_.empty()) children_.pop_back();
+}
+
+bool Node::ActiveInHierarchy() const {
+    for (const Node* n = this; n != nullptr; n = n->parent_) {
+        if (!n->active_) return false;
+    }
+    return true;
+}
+
+Node& Node::AddChild(std::string name) { return AddChild(std::make_unique<Node>(std::move(name))); }
+
+void Node::AddTreeBehaviours(std::ptrdiff_t delta) {
+    for (Node* n = this; n != nullptr; n = n->parent_) {
+        n->treeBehaviours_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(n->treeBehaviours_) + delta);
+    }
+}
+
+Node& Node::AddChild(std::unique_ptr<Node> node) {
+    node->parent_ = this;
+    if (node->treeBehaviours_ > 0) AddTreeBehaviours(static_cast<std::ptrdiff_t>(node->treeBehaviours_));
+    children_.push_back(std::move(node));
+    return *children_.back();
+}
+
+std::unique_ptr<Node> Node::Detach() {
+    if (parent_ == nullptr) return nullptr;
+    auto& siblings = parent_->children_;
+    auto it = std::find_if(siblings.begin(), siblings.end(),
+                           [this](const std::unique_ptr<Node>& n) { return n.get() == this; });
+    std::unique_ptr<Node> self = std::move(*it);
+    siblings.erase(it);
+    if (treeBehaviours_ > 0) parent_->AddTreeBehaviours(-static_cast<std::ptrdiff_t>(treeBehaviours_));
+    parent_ = nullptr;
+    return self;
+}
+
+bool Node::IsAncestorOf(const Node& other) const {
+    for (const Node* n = other.parent_; n != nullptr; n = n->parent_) {
+        if (n == this) return true;
+    }
+    return false;
+}
+
+void Node::SetParent(Node& newParent, bool keepWorldPose) {
+    if (&newParent == this || IsAncestorOf(newParent) || parent_ == nullptr) return;
+    const glm::mat4 world = WorldMatrix();
+    std::unique_ptr<Node> self = Detach();
+    newParent.AddChild(std::move(self));
+    if (!keepWorldPose) return;
+    const glm::mat4 local = glm::inverse(newParent.WorldMatrix()) * world;
+    position_ = glm::vec3(local[3]);
+    glm::vec3 s{glm::length(glm::vec3(local[0])), glm::length(glm::vec3(local[1])),
+                glm::length(glm::vec3(local[2]))};
+    scale_ = s;
+    const glm::mat3 r(glm::vec3(local[0]) / s.x, glm::vec3(local[1]) / s.y,
+                      glm::vec3(local[2]) / s.z);
+    rotation_ = glm::normalize(glm::quat_cast(r));
+}
+
+void Node::DestroyChild(Node& child) {
+    if (child.parent_ != this) return;
+    std::unique_ptr<Node> doomed = child.Detach();
+    doomed.reset();
+}
+
+Node* Node::Find(std::string_view path) const {
+    const Node* current = this;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        const Node* next = nullptr;
+        for (const auto& c : current->children_) {
+            if (c->name_ == part) {
+                next = c.get();
+                break;
+            }
+        }
+        if (next == nullptr) return nullptr;
+        current = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Node*>(current);
+}
+
+glm::mat4 Node::LocalMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), position_);
+    m *= glm::mat4_cast(rotation_);
+    return glm::scale(m, scale_);
+}
+
+glm::mat4 Node::WorldMatrix() const {
+    glm::mat4 m = LocalMatrix();
+    for (const Node* n = parent_; n != nullptr; n = n->parent_) m = n->LocalMatrix() * m;
+    return m;
+}
+
+glm::vec3 Node::WorldPosition() const {
+    if (parent_ == nullptr) return position_;
+    return glm::vec3(parent_->WorldMatrix() * glm::vec4(position_, 1.0f));
+}
+
+glm::quat Node::WorldRotation() const {
+    glm::quat r = rotation_;
+    for (const Node* n = parent_; n != nullptr; n = n->parent_) r = n->rotation_ * r;
+    return r;
+}
+
+glm::vec3 Node::LossyScale() const {
+    glm::vec3 s = scale_;
+    for (const Node* n = parent_; n != nullptr; n = n->parent_) s *= n->scale_;
+    return s;
+}
+
+void Node::SetWorldPosition(glm::vec3 p) {
+    if (parent_ == nullptr) {
+        position_ = p;
+        return;
+    }
+    position_ = glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(p, 1.0f));
+}
+
+void Node::SetWorldRotation(glm::quat r) {
+    rotation_ = parent_ == nullptr ? r : glm::inverse(parent_->WorldRotation()) * r;
+}
+
+void Node::AttachBehaviour(std::unique_ptr<Behaviour> behaviour) {
+    behaviour->node_ = this;
+    behaviours_.push_back(std::move(behaviour));
+    AddTreeBehaviours(1);
+}
+
+}  // namespace skyrace::platform

@@ -1,0 +1,201 @@
+#include "platform/task.hpp"
+
+#include <algorithm>
+
+namespace skyrace::platform {
+
+namespace {
+
+detail::TaskRoot& RootOf(std::coroutine_handle<Task::promise_type> h) { return *h.promise().root; }
+
+void Suspend(std::coroutine_handle<Task::promise_type> h, detail::WaitKind kind) {
+    detail::TaskRoot& root = RootOf(h);
+    root.leaf = h;
+    root.wait = kind;
+    root.minFrame = root.scheduler->clock().frame() + 1;
+}
+
+bool OwnerGone(bool owned, const WeakLife& owner) { return owned && owner.expired(); }
+
+bool Dead(const detail::TaskRoot& root, Task::Handle handle) {
+    return root.stopped || handle.done() || OwnerGone(root.owned, root.owner);
+}
+
+}  // namespace
+
+void WaitSeconds::await_suspend(std::coroutine_handle<Task::promise_type> h) const noexcept {
+    Suspend(h, detail::WaitKind::Time);
+    detail::TaskRoot& root = RootOf(h);
+    root.wakeAt = root.scheduler->clock().now() + micros;
+}
+
+void NextFrame::await_suspend(std::coroutine_handle<Task::promise_type> h) const noexcept {
+    Suspend(h, detail::WaitKind::Frame);
+}
+
+void EndOfFrame::await_suspend(std::coroutine_handle<Task::promise_type> h) const noexcept {
+    Suspend(h, detail::WaitKind::EndOfFrame);
+    RootOf(h).minFrame = RootOf(h).scheduler->clock().frame();
+}
+
+void WaitUntil::await_suspend(std::coroutine_handle<Task::promise_type> h) {
+    Suspend(h, detail::WaitKind::Until);
+    RootOf(h).until = std::move(condition);
+}
+
+void WaitFor::await_suspend(std::coroutine_handle<Task::promise_type> h) const noexcept {
+    Suspend(h, detail::WaitKind::Task);
+    RootOf(h).waitTask = id;
+}
+
+Scheduler::~Scheduler() { StopAll(); }
+
+TaskId Scheduler::Start(Task task, const Node* owner) {
+    if (!task.valid()) return 0;
+    auto root = std::make_unique<detail::TaskRoot>();
+    root->scheduler = this;
+    root->id = nextId_++;
+    if (owner != nullptr) {
+        root->owner = owner->life();
+        root->owned = true;
+    }
+    Task::Handle handle = std::exchange(task.handle_, {});
+    handle.promise().root = root.get();
+    root->leaf = handle;
+    tasks_.push_back(Running{std::move(root), handle});
+    const TaskId id = tasks_.back().root->id;
+    Resume(tasks_.size() - 1);
+    const bool running = IsRunning(id);
+    if (!stepping_) Reap();
+    return running ? id : 0;
+}
+
+void Scheduler::Delay(double seconds, std::function<void()> fn, const Node* owner) {
+    Delayed d{clock_.now() + ToMicros(seconds), clock_.frame() + 1, nextSeq_++, std::move(fn),
+              owner ? owner->life() : WeakLife{}, owner != nullptr};
+    delayed_.push_back(std::move(d));
+}
+
+void Scheduler::Stop(TaskId id) {
+    // Only marked here: the task may be the one running now. Reap destroys it.
+    for (auto& r : tasks_) {
+        if (r.root->id == id) r.root->stopped = true;
+    }
+    if (!stepping_) Reap();
+}
+
+void Scheduler::StopAll() {
+    for (auto& r : tasks_) r.root->stopped = true;
+    if (!stepping_) Reap();
+    delayed_.clear();
+}
+
+bool Scheduler::IsRunning(TaskId id) const {
+    return id != 0 && std::any_of(tasks_.begin(), tasks_.end(), [id](const Running& r) {
+               return r.root->id == id && !Dead(*r.root, r.handle);
+           });
+}
+
+bool Scheduler::Ready(const detail::TaskRoot& root, bool endOfFrame) const {
+    using detail::WaitKind;
+    if (clock_.frame() < root.minFrame) return false;
+    switch (root.wait) {
+        case WaitKind::None:
+            return false;
+        case WaitKind::EndOfFrame:
+            return endOfFrame;
+        case WaitKind::Frame:
+            return !endOfFrame;
+        case WaitKind::Time:
+            return !endOfFrame && clock_.now() >= root.wakeAt;
+        case WaitKind::Until:
+            return !endOfFrame && root.until();
+        case WaitKind::Task:
+            return !endOfFrame && !IsRunning(root.waitTask);
+    }
+    return false;
+}
+
+void Scheduler::Resume(std::size_t index) {
+    detail::TaskRoot& root = *tasks_[index].root;
+    root.wait = detail::WaitKind::None;
+    root.until = nullptr;
+    std::coroutine_handle<> leaf = root.leaf;
+    active_ = true;
+    const bool outer = !stepping_;
+    stepping_ = true;
+    leaf.resume();
+    if (outer) stepping_ = false;
+}
+
+void Scheduler::Reap() {
+    std::erase_if(tasks_, [](Running& r) {
+        if (Dead(*r.root, r.handle)) {
+            r.handle.destroy();
+            return true;
+        }
+        return false;
+    });
+}
+
+void Scheduler::Step() {
+    active_ = false;
+    // Tasks started during this pass already ran up to their first wait; they wait for a later
+    // frame by their minFrame, so one index pass over a growing vector is safe.
+    for (std::size_t i = 0; i < tasks_.size(); ++i) {
+        const Running& r = tasks_[i];
+        if (Dead(*r.root, r.handle)) continue;
+        if (Ready(*r.root, false)) Resume(i);
+    }
+    Reap();
+    if (!delayed_.empty()) {
+        std::vector<Delayed> due;
+        std::erase_if(delayed_, [&](Delayed& d) {
+            if (OwnerGone(d.owned, d.owner)) return true;
+            if (clock_.frame() >= d.minFrame && clock_.now() >= d.at) {
+                due.push_back(std::move(d));
+                return true;
+            }
+            return false;
+        });
+        std::sort(due.begin(), due.end(), [](const Delayed& a, const Delayed& b) {
+            return a.at != b.at ? a.at < b.at : a.seq < b.seq;
+        });
+        for (auto& d : due) {
+            active_ = true;
+            d.fn();
+        }
+    }
+}
+
+void Scheduler::StepEndOfFrame() {
+    for (std::size_t i = 0; i < tasks_.size(); ++i) {
+        const Running& r = tasks_[i];
+        if (Dead(*r.root, r.handle)) continue;
+        if (Ready(*r.root, true)) Resume(i);
+    }
+    Reap();
+}
+
+bool Scheduler::needsNextFrame() const {
+    return std::any_of(tasks_.begin(), tasks_.end(), [](const Running& r) {
+        return r.root->wait == detail::WaitKind::Frame ||
+               r.root->wait == detail::WaitKind::EndOfFrame;
+    });
+}
+
+std::optional<Micros> Scheduler::nextWakeTime() const {
+    std::optional<Micros> best;
+    auto consider = [&](Micros t) {
+        if (!best || t < *best) best = t;
+    };
+    for (const auto& r : tasks_) {
+        if (r.root->wait == detail::WaitKind::Time && !Dead(*r.root, r.handle)) {
+            consider(r.root->wakeAt);
+        }
+    }
+    for (const auto& d : delayed_) consider(d.at);
+    return best;
+}
+
+}  // namespace skyrace::platform

@@ -1,0 +1,152 @@
+#include "platform/tween.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace skyrace::platform {
+
+float Evaluate(Ease ease, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    constexpr float pi = std::numbers::pi_v<float>;
+    switch (ease) {
+        case Ease::Linear:
+            return t;
+        case Ease::EaseInExpo:
+            return t <= 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f));
+        case Ease::EaseInSine:
+            return 1.0f - std::cos(t * pi / 2.0f);
+        case Ease::EaseOutCubic: {
+            const float u = t - 1.0f;
+            return u * u * u + 1.0f;
+        }
+        case Ease::EaseOutExpo:
+            return t >= 1.0f ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * t);
+        case Ease::EaseInOutQuint: {
+            if (t < 0.5f) return 16.0f * t * t * t * t * t;
+            const float u = 2.0f * t - 2.0f;
+            return 0.5f * u * u * u * u * u + 1.0f;
+        }
+    }
+    return t;
+}
+
+glm::vec3 PathPoint(glm::vec3 a, glm::vec3 b, glm::vec3 c, float t) {
+    // Uniform Catmull-Rom through a, b, c with the end points repeated as control points.
+    const glm::vec3 pts[5] = {a, a, b, c, c};
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float scaled = t * 2.0f;
+    const int seg = std::min(static_cast<int>(scaled), 1);
+    const float u = scaled - static_cast<float>(seg);
+    const glm::vec3 p0 = pts[seg], p1 = pts[seg + 1], p2 = pts[seg + 2], p3 = pts[seg + 3];
+    return 0.5f * ((2.0f * p1) + (-p0 + p2) * u + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * u * u +
+                   (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * u * u * u);
+}
+
+namespace {
+float ShortAngle(float from, float to) {
+    float d = std::fmod(to - from, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d < -180.0f) d += 360.0f;
+    return from + d;
+}
+}  // namespace
+
+TweenId Tweens::Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::vec3 to,
+                    double seconds, Ease ease, std::function<void()> done) {
+    const Micros start = clock_.now();
+    const Micros end = start + std::max<Micros>(0, ToMicros(seconds));
+    tweens_.push_back(
+        Tween{nextId_, kind, ease, &node, node.life(), start, end, from, mid, to, std::move(done)});
+    return nextId_++;
+}
+
+TweenId Tweens::Move(Node& node, glm::vec3 to, double seconds, Ease ease,
+                     std::function<void()> done) {
+    return Add(Kind::Move, node, node.WorldPosition(), {}, to, seconds, ease, std::move(done));
+}
+
+TweenId Tweens::MovePath(Node& node, glm::vec3 mid, glm::vec3 to, double seconds, Ease ease,
+                         std::function<void()> done) {
+    return Add(Kind::Path, node, node.WorldPosition(), mid, to, seconds, ease, std::move(done));
+}
+
+TweenId Tweens::RotateTo(Node& node, glm::vec3 to, double seconds, Ease ease,
+                         std::function<void()> done) {
+    const glm::vec3 from = EulerFromQuat(node.WorldRotation());
+    const glm::vec3 target{ShortAngle(from.x, to.x), ShortAngle(from.y, to.y),
+                           ShortAngle(from.z, to.z)};
+    return Add(Kind::RotateTo, node, from, {}, target, seconds, ease, std::move(done));
+}
+
+TweenId Tweens::RotateBy(Node& node, glm::vec3 by, double seconds, Ease ease,
+                         std::function<void()> done) {
+    const glm::vec3 from = EulerFromQuat(node.localRotation());
+    return Add(Kind::RotateBy, node, from, {}, from + by, seconds, ease, std::move(done));
+}
+
+TweenId Tweens::ScaleTo(Node& node, glm::vec3 to, double seconds, Ease ease,
+                        std::function<void()> done) {
+    return Add(Kind::Scale, node, node.localScale(), {}, to, seconds, ease, std::move(done));
+}
+
+void Tweens::Cancel(TweenId id) {
+    std::erase_if(tweens_, [id](const Tween& t) { return t.id == id; });
+}
+
+void Tweens::CancelAll(const Node& node) {
+    std::erase_if(tweens_, [&node](const Tween& t) { return t.node == &node; });
+}
+
+void Tweens::Apply(const Tween& t, float k) {
+    switch (t.kind) {
+        case Kind::Move:
+            t.node->SetWorldPosition(t.from + (t.to - t.from) * k);
+            break;
+        case Kind::Path:
+            t.node->SetWorldPosition(k >= 1.0f ? t.to : PathPoint(t.from, t.mid, t.to, k));
+            break;
+        case Kind::RotateTo:
+            t.node->SetWorldRotation(QuatFromEuler(t.from + (t.to - t.from) * k));
+            break;
+        case Kind::RotateBy:
+            t.node->SetLocalRotation(QuatFromEuler(t.from + (t.to - t.from) * k));
+            break;
+        case Kind::Scale:
+            t.node->SetLocalScale(t.from + (t.to - t.from) * k);
+            break;
+    }
+}
+
+std::size_t Tweens::Step() {
+    if (tweens_.empty()) return 0;
+    const Micros now = clock_.now();
+    std::erase_if(tweens_, [](const Tween& t) { return t.life.expired(); });
+    // Completions may start new tweens; take the finished ones out first.
+    std::vector<Tween> finished;
+    std::erase_if(tweens_, [&](Tween& t) {
+        if (now >= t.end) {
+            finished.push_back(std::move(t));
+            return true;
+        }
+        const float k = static_cast<float>(now - t.start) / static_cast<float>(t.end - t.start);
+        Apply(t, Evaluate(t.ease, k));
+        return false;
+    });
+    for (auto& t : finished) {
+        if (t.life.expired()) continue;
+        Apply(t, 1.0f);
+        if (t.done) t.done();
+    }
+    return finished.size();
+}
+
+std::optional<Micros> Tweens::nextEndTime() const {
+    std::optional<Micros> best;
+    for (const auto& t : tweens_) {
+        if (!best || t.end < *best) best = t.end;
+    }
+    return best;
+}
+
+}  // namespace skyrace::platform

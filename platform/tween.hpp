@@ -1,0 +1,89 @@
+#pragma once
+// Tweens: move, rotate or scale a node, or move it along a three-point path, over a time with an
+// easing curve, then call a completion. Values are applied each stepped frame; a tween ends on the
+// first frame at or after its end time, snaps to its final value and calls its completion.
+// Tweens of a node that is destroyed are dropped without completion.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/clock.hpp"
+#include "platform/scene.hpp"
+
+namespace skyrace::platform {
+
+enum class Ease : std::uint8_t {
+    Linear,
+    EaseInExpo,
+    EaseInSine,
+    EaseOutCubic,
+    EaseOutExpo,
+    EaseInOutQuint,
+};
+
+/// The easing curve at t in [0, 1]; 0 at 0 and 1 at 1 for every curve.
+[[nodiscard]] float Evaluate(Ease ease, float t);
+
+/// A point on the Catmull-Rom curve through a, b and c at t in [0, 1] (b at the middle).
+[[nodiscard]] glm::vec3 PathPoint(glm::vec3 a, glm::vec3 b, glm::vec3 c, float t);
+
+using TweenId = std::uint64_t;
+
+class Tweens {
+public:
+    explicit Tweens(Clock& clock) : clock_(clock) {}
+
+    /// Moves the node's world position to `to`.
+    TweenId Move(Node& node, glm::vec3 to, double seconds, Ease ease,
+                 std::function<void()> done = {});
+    /// Moves the node's world position along the curve through its position, `mid` and `to`.
+    TweenId MovePath(Node& node, glm::vec3 mid, glm::vec3 to, double seconds, Ease ease,
+                     std::function<void()> done = {});
+    /// Turns the node's world rotation to the Euler angles `to` (degrees), each angle the short
+    /// way round.
+    TweenId RotateTo(Node& node, glm::vec3 to, double seconds, Ease ease,
+                     std::function<void()> done = {});
+    /// Turns the node by `by` degrees about its x, y and z axes (full turns allowed).
+    TweenId RotateBy(Node& node, glm::vec3 by, double seconds, Ease ease,
+                     std::function<void()> done = {});
+    /// Scales the node's local scale to `to`.
+    TweenId ScaleTo(Node& node, glm::vec3 to, double seconds, Ease ease,
+                    std::function<void()> done = {});
+
+    /// Drops a tween without completion.
+    void Cancel(TweenId id);
+    /// Drops every tween of a node without completion.
+    void CancelAll(const Node& node);
+
+    /// Applies every tween at the clock's time and completes those whose time is up, in the
+    /// order they were started. Returns how many completed.
+    std::size_t Step();
+
+    [[nodiscard]] bool idle() const { return tweens_.empty(); }
+    [[nodiscard]] std::size_t count() const { return tweens_.size(); }
+    [[nodiscard]] std::optional<Micros> nextEndTime() const;
+
+private:
+    enum class Kind : std::uint8_t { Move, Path, RotateTo, RotateBy, Scale };
+    struct Tween {
+        TweenId id;
+        Kind kind;
+        Ease ease;
+        Node* node;
+        WeakLife life;
+        Micros start;
+        Micros end;
+        glm::vec3 from, mid, to;
+        std::function<void()> done;
+    };
+    TweenId Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::vec3 to,
+                double seconds, Ease ease, std::function<void()> done);
+    static void Apply(const Tween& t, float k);
+
+    Clock& clock_;
+    std::vector<Tween> tweens_;
+    TweenId nextId_ = 1;
+};
+
+}  // namespace skyrace::platform

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "platform/task.hpp"
+TEST(Placeholder, Builds) { SUCCEED(); }
