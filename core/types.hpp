@@ -1,0 +1,48 @@
+#pragma once
+// Shared vocabulary of the match core: colours, cells, player kinds and fixed tables.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace skyrace::core {
+
+/// A colour and the seat that plays it: 0 Red, 1 Green, 2 Blue, 3 Yellow.
+using PlayerColor = int;
+inline constexpr int kColors = 4;
+inline constexpr int kPiecesPerColor = 4;
+inline constexpr std::array<std::string_view, kColors> kColorLabel = {"Red", "Green", "Blue",
+                                                                       "Yellow"};
+
+/// Cell indices: 0..51 shared track, 52..75 home columns with final cells, 76..79 take-off
+/// cells, 80..83 airports; -1 where no cell is meant.
+inline constexpr int kNoCell = -1;
+inline constexpr int kTrackCells = 52;
+inline constexpr int kBoardCells = 84;
+inline constexpr int kFirstTakeOffCell = 76;
+inline constexpr int kFirstAirportCell = 80;
+
+[[nodiscard]] constexpr bool IsColor(int c) { return c >= 0 && c < kColors; }
+[[nodiscard]] constexpr bool IsCell(int cell) { return cell >= 0 && cell < kBoardCells; }
+
+/// The colour whose label is `label` ("Red".."Yellow"), if any.
+[[nodiscard]] constexpr std::optional<PlayerColor> ColorFromLabel(std::string_view label) {
+    for (int c = 0; c < kColors; ++c) {
+        if (kColorLabel[c] == label) return c;
+    }
+    return std::nullopt;
+}
+
+enum class PlayerType : std::uint8_t { Human = 0, AI = 1, None = 2 };
+enum class AILevelType : std::uint8_t { Low = 0, Mid = 1, High = 2 };
+
+enum class GameStage : std::uint8_t {
+    STAGE_START = 0,
+    STAGE_ROLL = 1,
+    STAGE_ROLL_COMPLETE = 2,
+    STAGE_CHESS_MOVE = 3,
+    STAGE_CHECK_COMPLETE = 4,
+    STAGE_GAMEOVER = 5,
+};
+
+}  // namespace skyrace::core
