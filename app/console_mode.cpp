@@ -1,5 +1,33 @@
-// placeholder replaced by the console
+// `skyrace console [FILE]`: the scenario console on standard input or a file.
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/console.hpp"
 #include "app/mode.hpp"
+#include "platform/memory_preferences.hpp"
+
 namespace skyrace::app {
-void AddConsoleMode(CLI::App&, Modes&) {}
+
+void AddConsoleMode(CLI::App& cli, Modes& modes) {
+    auto file = std::make_shared<std::string>();
+    CLI::App* sub = cli.add_subcommand(
+        "console", "Scenario console for the match core: commands on stdin or from FILE");
+    sub->add_option("file", *file, "Read commands from this file instead of standard input");
+    modes.push_back(Mode{[sub] { return sub->parsed(); },
+                         [file] {
+                             // A fresh store: user rule slots read as unsaved (set A / set B).
+                             platform::MemoryPreferences prefs;
+                             Console console(std::cout, prefs);
+                             if (file->empty()) return console.Run(std::cin);
+                             std::ifstream in(*file);
+                             if (!in) {
+                                 std::cerr << "skyrace console: cannot open " << *file << '\n';
+                                 return 2;
+                             }
+                             return console.Run(in);
+                         }});
+}
+
 }  // namespace skyrace::app

@@ -18,7 +18,9 @@ const std::array<const char*, RuleParameter::kFields> RuleParameter::kFieldNames
     "isOnePlayerFinishEngGame",
 };
 
-RuleParameter RuleParameter::SetA() { return RuleParameter{}; }
+RuleParameter RuleParameter::SetA() {
+    return RuleParameter{};
+}
 
 RuleParameter RuleParameter::SetB() {
     RuleParameter r;
@@ -50,36 +52,71 @@ int RuleParameter::FieldIndex(std::string_view name) {
 
 int RuleParameter::Field(int k) const {
     switch (k) {
-        case 0: return startNumber;
-        case 1: return triple6;
-        case 2: return isTrackedMove;
-        case 3: return isTrackedMoveAtStart;
-        case 4: return canInterceptMoreChess;
-        case 5: return canPassThrough;
-        case 6: return isCannotPassThroughRebound;
-        case 7: return canJumpThrough;
-        case 8: return canFlyThrough;
-        case 9: return isCanNotFlyThenJump;
-        case 10: return isOnePlayerFinishEngGame;
-        default: return 0;
+        case 0:
+            return startNumber;
+        case 1:
+            return triple6;
+        case 2:
+            return isTrackedMove;
+        case 3:
+            return isTrackedMoveAtStart;
+        case 4:
+            return canInterceptMoreChess;
+        case 5:
+            return canPassThrough;
+        case 6:
+            return isCannotPassThroughRebound;
+        case 7:
+            return canJumpThrough;
+        case 8:
+            return canFlyThrough;
+        case 9:
+            return isCanNotFlyThenJump;
+        case 10:
+            return isOnePlayerFinishEngGame;
+        default:
+            return 0;
     }
 }
 
 void RuleParameter::SetField(int k, int value) {
     const bool flag = value == 1;
     switch (k) {
-        case 0: startNumber = value; break;
-        case 1: triple6 = value; break;
-        case 2: isTrackedMove = flag; break;
-        case 3: isTrackedMoveAtStart = flag; break;
-        case 4: canInterceptMoreChess = flag; break;
-        case 5: canPassThrough = flag; break;
-        case 6: isCannotPassThroughRebound = flag; break;
-        case 7: canJumpThrough = flag; break;
-        case 8: canFlyThrough = flag; break;
-        case 9: isCanNotFlyThenJump = flag; break;
-        case 10: isOnePlayerFinishEngGame = flag; break;
-        default: break;
+        case 0:
+            startNumber = value;
+            break;
+        case 1:
+            triple6 = value;
+            break;
+        case 2:
+            isTrackedMove = flag;
+            break;
+        case 3:
+            isTrackedMoveAtStart = flag;
+            break;
+        case 4:
+            canInterceptMoreChess = flag;
+            break;
+        case 5:
+            canPassThrough = flag;
+            break;
+        case 6:
+            isCannotPassThroughRebound = flag;
+            break;
+        case 7:
+            canJumpThrough = flag;
+            break;
+        case 8:
+            canFlyThrough = flag;
+            break;
+        case 9:
+            isCanNotFlyThenJump = flag;
+            break;
+        case 10:
+            isOnePlayerFinishEngGame = flag;
+            break;
+        default:
+            break;
     }
 }
 
@@ -106,7 +143,8 @@ void RuleParameter::LoadRule(int number, const platform::Preferences& prefs) {
 
 void RuleParameter::SaveRule(platform::Preferences& prefs) const {
     if (ruleIndex < 2) return;
-    for (int k = 0; k < kFields; ++k) prefs.SetInt(Key(ruleIndex, k), Field(k));
+    for (int k = 0; k < kFields; ++k)
+        prefs.SetInt(Key(ruleIndex, k), Field(k));
     prefs.Flush();
 }
 
@@ -123,6 +161,8 @@ GameRule& GameRule::CurrentRule() {
     return *shared;
 }
 
-void GameRule::Destory() { SharedRule().reset(); }
+void GameRule::Destory() {
+    SharedRule().reset();
+}
 
 }  // namespace skyrace::core

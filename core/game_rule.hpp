@@ -13,7 +13,7 @@ namespace skyrace::core {
 
 /// The eleven movement-rule settings plus the slot they came from.
 class RuleParameter {
-public:
+  public:
     static constexpr int kFields = 11;
 
     int startNumber = 0;
@@ -55,7 +55,7 @@ public:
 
 /// The match configuration shared by the setup menus, the match core and the network hub.
 class GameRule {
-public:
+  public:
     bool isNeedConfirm = false;
     bool isAutoMove = false;
     bool isAutoRoll = false;
@@ -80,7 +80,7 @@ public:
         if (IsColor(playerID)) AILevel[playerID] = type;
     }
 
-private:
+  private:
     RuleParameter _rule;
 };
 

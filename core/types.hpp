@@ -12,7 +12,7 @@ using PlayerColor = int;
 inline constexpr int kColors = 4;
 inline constexpr int kPiecesPerColor = 4;
 inline constexpr std::array<std::string_view, kColors> kColorLabel = {"Red", "Green", "Blue",
-                                                                       "Yellow"};
+                                                                      "Yellow"};
 
 /// Cell indices: 0..51 shared track, 52..75 home columns with final cells, 76..79 take-off
 /// cells, 80..83 airports; -1 where no cell is meant.
@@ -22,8 +22,12 @@ inline constexpr int kBoardCells = 84;
 inline constexpr int kFirstTakeOffCell = 76;
 inline constexpr int kFirstAirportCell = 80;
 
-[[nodiscard]] constexpr bool IsColor(int c) { return c >= 0 && c < kColors; }
-[[nodiscard]] constexpr bool IsCell(int cell) { return cell >= 0 && cell < kBoardCells; }
+[[nodiscard]] constexpr bool IsColor(int c) {
+    return c >= 0 && c < kColors;
+}
+[[nodiscard]] constexpr bool IsCell(int cell) {
+    return cell >= 0 && cell < kBoardCells;
+}
 
 /// The colour whose label is `label` ("Red".."Yellow"), if any.
 [[nodiscard]] constexpr std::optional<PlayerColor> ColorFromLabel(std::string_view label) {

@@ -13,7 +13,7 @@ using Micros = std::int64_t;
 }
 
 class Clock {
-public:
+  public:
     /// 30 frames per second, the rate the game asks for.
     static constexpr Micros kDefaultFrameStep = 33'333;
 
@@ -40,7 +40,7 @@ public:
         frame_ += frames;
     }
 
-private:
+  private:
     Micros frameStep_;
     Micros now_ = 0;
     Micros delta_ = 0;

@@ -13,7 +13,7 @@
 namespace skyrace::platform {
 
 class FrameLoop {
-public:
+  public:
     FrameLoop(Clock& clock, Scheduler& scheduler, Tweens& tweens, Node& root)
         : clock_(clock), scheduler_(scheduler), tweens_(tweens), root_(root) {}
 
@@ -43,7 +43,7 @@ public:
     /// Frames actually run (not skipped) since creation; for measurements.
     [[nodiscard]] std::uint64_t framesRun() const { return framesRun_; }
 
-private:
+  private:
     bool UpdateBehaviours();
     /// Frames that can be skipped before the next one that may change something (0: none).
     [[nodiscard]] std::uint64_t SkippableFrames() const;

@@ -8,7 +8,7 @@
 namespace skyrace::platform {
 
 class Preferences {
-public:
+  public:
     virtual ~Preferences() = default;
 
     [[nodiscard]] virtual std::optional<int> FindInt(std::string_view key) const = 0;

@@ -5,7 +5,7 @@
 namespace skyrace::platform {
 
 class Random {
-public:
+  public:
     virtual ~Random() = default;
     /// A uniformly distributed integer in [lo, hi] (lo when hi < lo).
     [[nodiscard]] virtual int Uniform(int lo, int hi) = 0;

@@ -31,9 +31,11 @@ glm::vec3 EulerFromQuat(glm::quat q) {
 Node::Node(std::string name) : name_(std::move(name)), life_(std::make_shared<const bool>(true)) {}
 
 Node::~Node() {
-    for (auto& b : behaviours_) b->OnRemove();
+    for (auto& b : behaviours_)
+        b->OnRemove();
     // Children go first, deepest first, so their removal code still sees their parents.
-    while (!children_.empty()) children_.pop_back();
+    while (!children_.empty())
+        children_.pop_back();
 }
 
 bool Node::ActiveInHierarchy() const {
@@ -43,17 +45,21 @@ bool Node::ActiveInHierarchy() const {
     return true;
 }
 
-Node& Node::AddChild(std::string name) { return AddChild(std::make_unique<Node>(std::move(name))); }
+Node& Node::AddChild(std::string name) {
+    return AddChild(std::make_unique<Node>(std::move(name)));
+}
 
 void Node::AddTreeBehaviours(std::ptrdiff_t delta) {
     for (Node* n = this; n != nullptr; n = n->parent_) {
-        n->treeBehaviours_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(n->treeBehaviours_) + delta);
+        n->treeBehaviours_ =
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(n->treeBehaviours_) + delta);
     }
 }
 
 Node& Node::AddChild(std::unique_ptr<Node> node) {
     node->parent_ = this;
-    if (node->treeBehaviours_ > 0) AddTreeBehaviours(static_cast<std::ptrdiff_t>(node->treeBehaviours_));
+    if (node->treeBehaviours_ > 0)
+        AddTreeBehaviours(static_cast<std::ptrdiff_t>(node->treeBehaviours_));
     children_.push_back(std::move(node));
     return *children_.back();
 }
@@ -65,7 +71,8 @@ std::unique_ptr<Node> Node::Detach() {
                            [this](const std::unique_ptr<Node>& n) { return n.get() == this; });
     std::unique_ptr<Node> self = std::move(*it);
     siblings.erase(it);
-    if (treeBehaviours_ > 0) parent_->AddTreeBehaviours(-static_cast<std::ptrdiff_t>(treeBehaviours_));
+    if (treeBehaviours_ > 0)
+        parent_->AddTreeBehaviours(-static_cast<std::ptrdiff_t>(treeBehaviours_));
     parent_ = nullptr;
     return self;
 }
@@ -126,7 +133,8 @@ glm::mat4 Node::LocalMatrix() const {
 
 glm::mat4 Node::WorldMatrix() const {
     glm::mat4 m = LocalMatrix();
-    for (const Node* n = parent_; n != nullptr; n = n->parent_) m = n->LocalMatrix() * m;
+    for (const Node* n = parent_; n != nullptr; n = n->parent_)
+        m = n->LocalMatrix() * m;
     return m;
 }
 
@@ -137,13 +145,15 @@ glm::vec3 Node::WorldPosition() const {
 
 glm::quat Node::WorldRotation() const {
     glm::quat r = rotation_;
-    for (const Node* n = parent_; n != nullptr; n = n->parent_) r = n->rotation_ * r;
+    for (const Node* n = parent_; n != nullptr; n = n->parent_)
+        r = n->rotation_ * r;
     return r;
 }
 
 glm::vec3 Node::LossyScale() const {
     glm::vec3 s = scale_;
-    for (const Node* n = parent_; n != nullptr; n = n->parent_) s *= n->scale_;
+    for (const Node* n = parent_; n != nullptr; n = n->parent_)
+        s *= n->scale_;
     return s;
 }
 

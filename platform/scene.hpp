@@ -26,7 +26,7 @@ enum class Layer : std::uint8_t { Default = 0, Chess = 1, UI = 5 };
 
 /// Code attached to a node. Start runs before the first Update; OnRemove when the node goes.
 class Behaviour {
-public:
+  public:
     virtual ~Behaviour() = default;
     virtual void Start() {}
     virtual void Update() {}
@@ -37,7 +37,7 @@ public:
     [[nodiscard]] Node& node() const { return *node_; }
     [[nodiscard]] bool started() const { return started_; }
 
-private:
+  private:
     friend class Node;
     friend class FrameLoop;
     Node* node_ = nullptr;
@@ -71,7 +71,7 @@ using WeakLife = std::weak_ptr<const bool>;
 }
 
 class Node {
-public:
+  public:
     explicit Node(std::string name = {});
     ~Node();
     Node(const Node&) = delete;
@@ -146,7 +146,7 @@ public:
     /// Behaviours on this node and all its descendants (lets the frame loop skip bare subtrees).
     [[nodiscard]] std::size_t behavioursInTree() const { return treeBehaviours_; }
 
-private:
+  private:
     void AttachBehaviour(std::unique_ptr<Behaviour> behaviour);
     std::unique_ptr<Node> Detach();
     void AddTreeBehaviours(std::ptrdiff_t delta);
@@ -168,15 +168,18 @@ private:
 template <class Fn>
 void VisitTree(Node& node, Fn&& fn) {
     fn(node);
-    for (std::size_t i = 0; i < node.childCount(); ++i) VisitTree(node.child(i), fn);
+    for (std::size_t i = 0; i < node.childCount(); ++i)
+        VisitTree(node.child(i), fn);
 }
 
 /// Calls fn(behaviour) for every behaviour of active nodes in the tree, parents first.
 template <class Fn>
 void VisitActiveBehaviours(Node& node, Fn&& fn) {
     if (node.behavioursInTree() == 0 || !node.activeSelf()) return;
-    for (const auto& b : node.behaviours()) fn(*b);
-    for (std::size_t i = 0; i < node.childCount(); ++i) VisitActiveBehaviours(node.child(i), fn);
+    for (const auto& b : node.behaviours())
+        fn(*b);
+    for (std::size_t i = 0; i < node.childCount(); ++i)
+        VisitActiveBehaviours(node.child(i), fn);
 }
 
 }  // namespace skyrace::platform

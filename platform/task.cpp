@@ -6,7 +6,9 @@ namespace skyrace::platform {
 
 namespace {
 
-detail::TaskRoot& RootOf(std::coroutine_handle<Task::promise_type> h) { return *h.promise().root; }
+detail::TaskRoot& RootOf(std::coroutine_handle<Task::promise_type> h) {
+    return *h.promise().root;
+}
 
 void Suspend(std::coroutine_handle<Task::promise_type> h, detail::WaitKind kind) {
     detail::TaskRoot& root = RootOf(h);
@@ -15,7 +17,9 @@ void Suspend(std::coroutine_handle<Task::promise_type> h, detail::WaitKind kind)
     root.minFrame = root.scheduler->clock().frame() + 1;
 }
 
-bool OwnerGone(bool owned, const WeakLife& owner) { return owned && owner.expired(); }
+bool OwnerGone(bool owned, const WeakLife& owner) {
+    return owned && owner.expired();
+}
 
 bool Dead(const detail::TaskRoot& root, Task::Handle handle) {
     return root.stopped || handle.done() || OwnerGone(root.owned, root.owner);
@@ -48,7 +52,9 @@ void WaitFor::await_suspend(std::coroutine_handle<Task::promise_type> h) const n
     RootOf(h).waitTask = id;
 }
 
-Scheduler::~Scheduler() { StopAll(); }
+Scheduler::~Scheduler() {
+    StopAll();
+}
 
 TaskId Scheduler::Start(Task task, const Node* owner) {
     if (!task.valid()) return 0;
@@ -71,7 +77,7 @@ TaskId Scheduler::Start(Task task, const Node* owner) {
 }
 
 void Scheduler::Delay(double seconds, std::function<void()> fn, const Node* owner) {
-    Delayed d{clock_.now() + ToMicros(seconds), clock_.frame() + 1, nextSeq_++, std::move(fn),
+    Delayed d{clock_.now() + ToMicros(seconds),   clock_.frame() + 1, nextSeq_++, std::move(fn),
               owner ? owner->life() : WeakLife{}, owner != nullptr};
     delayed_.push_back(std::move(d));
 }
@@ -85,7 +91,8 @@ void Scheduler::Stop(TaskId id) {
 }
 
 void Scheduler::StopAll() {
-    for (auto& r : tasks_) r.root->stopped = true;
+    for (auto& r : tasks_)
+        r.root->stopped = true;
     if (!stepping_) Reap();
     delayed_.clear();
 }
@@ -194,7 +201,8 @@ std::optional<Micros> Scheduler::nextWakeTime() const {
             consider(r.root->wakeAt);
         }
     }
-    for (const auto& d : delayed_) consider(d.at);
+    for (const auto& d : delayed_)
+        consider(d.at);
     return best;
 }
 

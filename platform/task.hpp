@@ -55,7 +55,7 @@ struct TaskRoot {
 
 /// The coroutine type of every task. Move-only; owns its frame until started or awaited.
 class [[nodiscard]] Task {
-public:
+  public:
     struct promise_type {
         detail::TaskRoot* root = nullptr;
         std::coroutine_handle<> continuation;
@@ -108,7 +108,7 @@ public:
         return Awaiter{handle_};
     }
 
-private:
+  private:
     friend class Scheduler;
     void Reset() {
         if (handle_) handle_.destroy();
@@ -157,7 +157,7 @@ struct WaitFor {
 
 /// Steps tasks and delayed calls. One per app (or per simulated device in tests).
 class Scheduler {
-public:
+  public:
     explicit Scheduler(Clock& clock) : clock_(clock) {}
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
@@ -191,7 +191,7 @@ public:
     /// Earliest time a timed wait or delayed call is due, if any.
     [[nodiscard]] std::optional<Micros> nextWakeTime() const;
 
-private:
+  private:
     friend struct WaitSeconds;
     friend struct NextFrame;
     friend struct EndOfFrame;

@@ -31,7 +31,7 @@ enum class Ease : std::uint8_t {
 using TweenId = std::uint64_t;
 
 class Tweens {
-public:
+  public:
     explicit Tweens(Clock& clock) : clock_(clock) {}
 
     /// Moves the node's world position to `to`.
@@ -64,7 +64,7 @@ public:
     [[nodiscard]] std::size_t count() const { return tweens_.size(); }
     [[nodiscard]] std::optional<Micros> nextEndTime() const;
 
-private:
+  private:
     enum class Kind : std::uint8_t { Move, Path, RotateTo, RotateBy, Scale };
     struct Tween {
         TweenId id;
@@ -77,8 +77,8 @@ private:
         glm::vec3 from, mid, to;
         std::function<void()> done;
     };
-    TweenId Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::vec3 to,
-                double seconds, Ease ease, std::function<void()> done);
+    TweenId Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::vec3 to, double seconds,
+                Ease ease, std::function<void()> done);
     static void Apply(const Tween& t, float k);
 
     Clock& clock_;

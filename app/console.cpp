@@ -1,0 +1,344 @@
+#include "app/console.hpp"
+
+#include <charconv>
+#include <istream>
+#include <map>
+#include <optional>
+#include <ostream>
+
+#include "core/match.hpp"
+#include "platform/frame_loop.hpp"
+
+namespace skyrace::app {
+
+namespace {
+
+/// Records the message keys the match shows, for `messages`.
+class RecordingHud : public core::HudPort {
+  public:
+    void ShowMessage(std::string_view key) override { shown.emplace_back(key); }
+    std::vector<std::string> shown;
+};
+
+std::optional<int> ParseInt(std::string_view s) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::vector<std::string_view> Split(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
+        std::size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r')
+            ++j;
+        if (j > i) words.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return words;
+}
+
+std::string Str(std::string_view s) {
+    return std::string(s);
+}
+
+}  // namespace
+
+/// A match scene on its own virtual clock.
+struct Console::World {
+    World(const core::GameRule& config)
+        : scheduler(clock),
+          tweens(clock),
+          loop(clock, scheduler, tweens, root),
+          match(scheduler, tweens, root, config, Ports()) {}
+
+    core::Ports Ports() {
+        core::Ports ports = core::Ports::Null();
+        ports.hud = &hud;
+        return ports;
+    }
+
+    platform::Clock clock;
+    platform::Scheduler scheduler;
+    platform::Tweens tweens;
+    platform::Node root{"NormalGame"};
+    platform::FrameLoop loop;
+    RecordingHud hud;
+    core::Match match;
+};
+
+Console::Console(std::ostream& out, platform::Preferences& prefs) : out_(out), prefs_(prefs) {}
+
+Console::~Console() = default;
+
+bool Console::Execute(std::string_view line) {
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
+        line = line.substr(0, hash);
+    }
+    const Args args = Split(line);
+    if (args.empty()) return true;
+    const std::string error = Dispatch(args);
+    if (error.empty()) return true;
+    out_ << "error " << error << '\n';
+    return false;
+}
+
+int Console::Run(std::istream& in) {
+    bool ok = true;
+    std::string line;
+    while (std::getline(in, line))
+        ok = Execute(line) && ok;
+    out_.flush();
+    return ok ? 0 : 1;
+}
+
+std::string Console::Dispatch(const Args& args) {
+    using Handler = std::string (Console::*)(const Args&);
+    struct Command {
+        Handler handler;
+        std::size_t words;  // including the command itself
+        const char* usage;
+    };
+    static const std::map<std::string_view, Command> commands = {
+        {"rule", {&Console::Rule, 2, "rule <slot>"}},
+        {"set", {&Console::Set, 3, "set <field> <value>"}},
+        {"players", {&Console::Players, 5, "players <type> <type> <type> <type>"}},
+        {"level", {&Console::Level, 3, "level <Colour> <low|mid|high>"}},
+        {"place", {&Console::Place, 4, "place <Colour> <piece> <cell>"}},
+        {"roll", {&Console::Roll, 3, "roll <Colour> <n>"}},
+        {"touch", {&Console::Touch, 3, "touch <Colour> <cell>"}},
+        {"choose", {&Console::Choose, 2, "choose <n>"}},
+        {"confirm", {&Console::Confirm, 1, "confirm"}},
+        {"run", {&Console::RunTime, 1, "run"}},
+        {"board", {&Console::Board, 1, "board"}},
+        {"cell", {&Console::Cell, 2, "cell <index>"}},
+        {"canmove", {&Console::CanMove, 4, "canmove <Colour> <cell> <n>"}},
+        {"messages", {&Console::Messages, 1, "messages"}},
+    };
+    const auto it = commands.find(args[0]);
+    if (it == commands.end()) return "unknown command " + Str(args[0]);
+    if (args.size() != it->second.words) return "usage: " + std::string(it->second.usage);
+    return (this->*it->second.handler)(args);
+}
+
+namespace {
+
+// Shared argument checks; each returns an error reason or empty.
+std::string ParseColor(std::string_view word, core::PlayerColor& color) {
+    const auto c = core::ColorFromLabel(word);
+    if (!c) return "unknown colour " + Str(word);
+    color = *c;
+    return {};
+}
+
+std::string ParseRange(std::string_view word, int lo, int hi, const char* what, int& value) {
+    const auto v = ParseInt(word);
+    if (!v || *v < lo || *v > hi) {
+        return Str(what) + " must be " + std::to_string(lo) + ".." + std::to_string(hi) + ": " +
+               Str(word);
+    }
+    value = *v;
+    return {};
+}
+
+}  // namespace
+
+std::string Console::Rule(const Args& args) {
+    int slot = 0;
+    if (auto e = ParseRange(args[1], 0, 3, "slot", slot); !e.empty()) return e;
+    config_.LoadRule(slot, prefs_);
+    return {};
+}
+
+std::string Console::Set(const Args& args) {
+    int value = 0;
+    const auto v = ParseInt(args[2]);
+    if (!v) return "value must be an integer: " + Str(args[2]);
+    value = *v;
+    const std::string_view field = args[1];
+    bool* option = field == "isNeedConfirm" ? &config_.isNeedConfirm
+                   : field == "isAutoMove"  ? &config_.isAutoMove
+                   : field == "isAutoRoll"  ? &config_.isAutoRoll
+                                            : nullptr;
+    const int k = core::RuleParameter::FieldIndex(field);
+    if (option == nullptr && k < 0) return "unknown field " + Str(field);
+    const int hi = (k == 0 || k == 1) ? 3 : 1;
+    if (value < 0 || value > hi) {
+        return Str(field) + " must be 0.." + std::to_string(hi) + ": " + Str(args[2]);
+    }
+    if (option != nullptr) {
+        *option = value == 1;
+    } else {
+        config_.rule().SetField(k, value);
+    }
+    return {};
+}
+
+std::string Console::Players(const Args& args) {
+    for (int c = 0; c < core::kColors; ++c) {
+        const std::string_view t = args[1 + c];
+        if (t == "human") {
+            config_.SetPlayer(c, core::PlayerType::Human);
+        } else if (t == "ai") {
+            config_.SetPlayer(c, core::PlayerType::AI);
+        } else if (t == "none") {
+            config_.SetPlayer(c, core::PlayerType::None);
+        } else {
+            return "player type must be human, ai or none: " + Str(t);
+        }
+    }
+    world_.reset();
+    world_ = std::make_unique<World>(config_);
+    world_->match.control.CreatePlayer();
+    return {};
+}
+
+std::string Console::Level(const Args& args) {
+    core::PlayerColor c = 0;
+    if (auto e = ParseColor(args[1], c); !e.empty()) return e;
+    const std::string_view l = args[2];
+    if (l == "low") {
+        config_.SetAILevel(c, core::AILevelType::Low);
+    } else if (l == "mid") {
+        config_.SetAILevel(c, core::AILevelType::Mid);
+    } else if (l == "high") {
+        config_.SetAILevel(c, core::AILevelType::High);
+    } else {
+        return "level must be low, mid or high: " + Str(l);
+    }
+    return {};
+}
+
+namespace {
+// The colour must take part in the match of `world`.
+std::string InPlay(const core::Match* match, std::string_view word, core::PlayerColor& color) {
+    if (match == nullptr) return "no players yet (use players first)";
+    if (auto e = ParseColor(word, color); !e.empty()) return e;
+    if (!match->control.player[color]->isAvailable) return Str(word) + " does not take part";
+    return {};
+}
+}  // namespace
+
+std::string Console::Place(const Args& args) {
+    core::PlayerColor c = 0;
+    int piece = 0, cell = 0;
+    core::Match* match = world_ ? &world_->match : nullptr;
+    if (auto e = InPlay(match, args[1], c); !e.empty()) return e;
+    if (auto e = ParseRange(args[2], 0, 3, "piece", piece); !e.empty()) return e;
+    if (auto e = ParseRange(args[3], 0, 79, "cell", cell); !e.empty()) return e;
+    if (match->busy()) return "a move is running (use run first)";
+    core::PlayerControl& p = *match->control.player[c];
+    p.UnPickupChess();
+    p.ForceChessGoTo(piece, cell);
+    p.UpdateChessLabel();
+    return {};
+}
+
+std::string Console::Roll(const Args& args) {
+    core::PlayerColor c = 0;
+    int n = 0;
+    core::Match* match = world_ ? &world_->match : nullptr;
+    if (auto e = InPlay(match, args[1], c); !e.empty()) return e;
+    if (auto e = ParseRange(args[2], 1, 6, "dice number", n); !e.empty()) return e;
+    if (match->busy()) return "a move is running (use run first)";
+    core::GameController& control = match->control;
+    control.playerDiceNumber[c] = n;
+    control.SetCurrentPlayer(c);
+    control.player[c]->isPlayerTurn = true;
+    match->context.touchColor = c;
+    return {};
+}
+
+std::string Console::Touch(const Args& args) {
+    core::PlayerColor c = 0;
+    int cell = 0;
+    core::Match* match = world_ ? &world_->match : nullptr;
+    if (auto e = InPlay(match, args[1], c); !e.empty()) return e;
+    if (auto e = ParseRange(args[2], 0, core::kBoardCells - 1, "cell", cell); !e.empty()) return e;
+    if (match->context.touchColor != c) return Str(args[1]) + " pieces may not be touched now";
+    for (core::ChessInfo* piece : match->control.player[c]->chess) {
+        if (piece->currentPosition() == cell) {
+            piece->UserTouched();
+            return {};
+        }
+    }
+    return "no " + Str(args[1]) + " piece on cell " + std::to_string(cell);
+}
+
+std::string Console::Choose(const Args& args) {
+    int n = 0;
+    if (!world_) return "no players yet (use players first)";
+    if (auto e = ParseRange(args[1], 1, 4, "how many", n); !e.empty()) return e;
+    core::Match& match = world_->match;
+    const core::PlayerColor c = match.control.currentPlayer();
+    if (!core::IsColor(c)) return "no colour is on turn (use roll first)";
+    match.centre.PlayerSelectHowManyChess(c, n);
+    return {};
+}
+
+std::string Console::Confirm(const Args&) {
+    if (!world_) return "no players yet (use players first)";
+    world_->match.centre.PlayerConfirmMovement();
+    return {};
+}
+
+std::string Console::RunTime(const Args&) {
+    if (!world_) return "no players yet (use players first)";
+    world_->loop.RunUntilIdle();
+    return {};
+}
+
+std::string Console::Board(const Args&) {
+    if (!world_) return "no players yet (use players first)";
+    for (const auto& p : world_->match.control.player) {
+        if (!p->isAvailable) continue;
+        for (const core::ChessInfo* piece : p->chess) {
+            out_ << "piece " << core::kColorLabel[p->playerColor] << ' ' << piece->number() << ' '
+                 << piece->currentPosition() << ' ' << (piece->isCompleted ? 1 : 0) << '\n';
+        }
+    }
+    out_ << "end\n";
+    return {};
+}
+
+std::string Console::Cell(const Args& args) {
+    int cell = 0;
+    if (!world_) return "no players yet (use players first)";
+    if (auto e = ParseRange(args[1], 0, core::kBoardCells - 1, "cell", cell); !e.empty()) return e;
+    out_ << "cell " << cell << ' ' << world_->match.board.board.roads[cell].numberOfChess() << '\n';
+    return {};
+}
+
+std::string Console::CanMove(const Args& args) {
+    core::PlayerColor c = 0;
+    int cell = 0, n = 0;
+    core::Match* match = world_ ? &world_->match : nullptr;
+    if (auto e = InPlay(match, args[1], c); !e.empty()) return e;
+    if (auto e = ParseRange(args[2], -1, core::kBoardCells - 1, "cell", cell); !e.empty()) return e;
+    if (auto e = ParseRange(args[3], 1, 6, "dice number", n); !e.empty()) return e;
+    core::GameController& control = match->control;
+    core::PlayerControl& p = *control.player[c];
+    // The airport's answer depends on the colour's dice number: use n for it.
+    const int saved = control.playerDiceNumber[c];
+    control.playerDiceNumber[c] = n;
+    const bool can = p.canMoveChessOn(cell, p.hasNumberOfChess(cell), n);
+    control.playerDiceNumber[c] = saved;
+    out_ << (can ? "true" : "false") << '\n';
+    return {};
+}
+
+std::string Console::Messages(const Args&) {
+    if (world_) {
+        for (const std::string& key : world_->hud.shown)
+            out_ << "message " << key << '\n';
+        world_->hud.shown.clear();
+    }
+    out_ << "end\n";
+    return {};
+}
+
+}  // namespace skyrace::app

@@ -1,0 +1,54 @@
+#pragma once
+// The scenario console: a line protocol over the match core for tests and for reproducing rules
+// questions. One command per line; `#` starts a comment; blank lines are ignored. A bad line
+// prints `error <reason>` and the console goes on.
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/game_rule.hpp"
+#include "platform/preferences.hpp"
+
+namespace skyrace::app {
+
+class Console {
+  public:
+    /// `prefs` holds the user rule slots that `rule 2` and `rule 3` read.
+    Console(std::ostream& out, platform::Preferences& prefs);
+    ~Console();
+
+    /// Runs one line; false if it printed an error.
+    bool Execute(std::string_view line);
+    /// Runs every line of `in`; returns the exit status (1 if any line failed).
+    int Run(std::istream& in);
+
+  private:
+    struct World;
+    using Args = std::vector<std::string_view>;
+
+    /// Runs a command; returns an error reason, or empty on success.
+    std::string Dispatch(const Args& args);
+    std::string Rule(const Args& args);
+    std::string Set(const Args& args);
+    std::string Players(const Args& args);
+    std::string Level(const Args& args);
+    std::string Place(const Args& args);
+    std::string Roll(const Args& args);
+    std::string Touch(const Args& args);
+    std::string Choose(const Args& args);
+    std::string Confirm(const Args& args);
+    std::string RunTime(const Args& args);
+    std::string Board(const Args& args);
+    std::string Cell(const Args& args);
+    std::string CanMove(const Args& args);
+    std::string Messages(const Args& args);
+
+    std::ostream& out_;
+    platform::Preferences& prefs_;
+    core::GameRule config_;
+    std::unique_ptr<World> world_;
+};
+
+}  // namespace skyrace::app
