@@ -1,0 +1,63 @@
+#include "platform/seeded_random.hpp"
+
+#include <algorithm>
+
+namespace skyrace::platform {
+
+namespace {
+
+std::uint64_t SplitMix64(std::uint64_t& x) {
+    std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+constexpr std::uint64_t RotateLeft(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
+
+}  // namespace
+
+SeededRandom::SeededRandom(std::uint64_t seed) {
+    for (std::uint64_t& word : state_)
+        word = SplitMix64(seed);
+}
+
+std::uint64_t SeededRandom::NextBits() {
+    const std::uint64_t result = RotateLeft(state_[1] * 5, 7) * 9;
+    const std::uint64_t t = state_[1] << 17;
+    state_[2] ^= state_[0];
+    state_[3] ^= state_[1];
+    state_[1] ^= state_[2];
+    state_[0] ^= state_[3];
+    state_[2] ^= t;
+    state_[3] = RotateLeft(state_[3], 45);
+    return result;
+}
+
+int SeededRandom::Uniform(int lo, int hi) {
+    if (hi <= lo) return lo;
+    // The span is at most 2^32, so it and every intermediate fit in 64 bits.
+    const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) - lo) + 1;
+    // Draws below `threshold` would make the low residues more likely; 2^64 - threshold is the
+    // largest multiple of span that fits, so what is left maps evenly. Rejection is rarer than
+    // one draw in 2^32.
+    const std::uint64_t threshold = (0 - span) % span;
+    std::uint64_t bits = NextBits();
+    while (bits < threshold)
+        bits = NextBits();
+    return static_cast<int>(static_cast<std::int64_t>(lo) + static_cast<std::int64_t>(bits % span));
+}
+
+ScriptedRandom::ScriptedRandom(std::vector<int> values, std::uint64_t fallbackSeed)
+    : queue_(values.begin(), values.end()), fallback_(fallbackSeed) {}
+
+int ScriptedRandom::Uniform(int lo, int hi) {
+    if (queue_.empty()) return fallback_.Uniform(lo, hi);
+    const int value = queue_.front();
+    queue_.pop_front();
+    return std::clamp(value, lo, std::max(lo, hi));
+}
+
+}  // namespace skyrace::platform
