@@ -1,0 +1,93 @@
+#pragma once
+// Stored preferences in one SQLite file (WAL mode), one row per key with its type, so an int stays
+// an int across runs. Writes wait in memory until Flush, which commits them in one transaction;
+// reads see them at once. The game must start whatever the file holds: a damaged or foreign file
+// is moved aside (kept, never deleted) and replaced by a fresh store, and when no file can be
+// written at all the preferences live in memory for the run. Both cases are logged as errors.
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/memory_preferences.hpp"
+#include "platform/preferences.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace skyrace::platform {
+
+class SqlitePreferences final : public Preferences {
+  public:
+    /// The file name the app uses inside its data folder.
+    static constexpr const char* kFileName = "preferences.sqlite3";
+
+    /// Opens or creates `file`; never fails (see above), check persistent() to know the outcome.
+    explicit SqlitePreferences(std::filesystem::path file);
+    /// Flushes what is pending.
+    ~SqlitePreferences() override;
+    SqlitePreferences(const SqlitePreferences&) = delete;
+    SqlitePreferences& operator=(const SqlitePreferences&) = delete;
+
+    [[nodiscard]] std::optional<int> FindInt(std::string_view key) const override;
+    [[nodiscard]] std::optional<float> FindFloat(std::string_view key) const override;
+    [[nodiscard]] std::optional<std::string> FindString(std::string_view key) const override;
+    [[nodiscard]] bool HasKey(std::string_view key) const override;
+
+    void SetInt(std::string_view key, int value) override { Set(key, value); }
+    void SetFloat(std::string_view key, float value) override { Set(key, value); }
+    void SetString(std::string_view key, std::string_view value) override {
+        Set(key, std::string(value));
+    }
+    void DeleteKey(std::string_view key) override;
+    /// Commits every pending change in one transaction. When the commit fails (the file is
+    /// locked by another process for too long, the disk is full) nothing is lost: the changes
+    /// stay pending, readable, and go out with the next Flush.
+    void Flush() override;
+
+    /// True when values reach the file; false when they live in memory for this run.
+    [[nodiscard]] bool persistent() const { return db_ != nullptr; }
+    /// Where a damaged file found at opening was moved to; empty when none was.
+    [[nodiscard]] const std::filesystem::path& movedAside() const { return movedAside_; }
+    /// Changes not yet committed.
+    [[nodiscard]] bool hasPending() const;
+
+  private:
+    struct DbCloser {
+        void operator()(sqlite3* db) const;
+    };
+    struct StatementFinalizer {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+    enum class OpenOutcome { Ready, Damaged, Failed };
+
+    void Open();
+    /// Opens the file and checks that it is a sound store of ours, creating the table in an
+    /// empty file; `why` tells what went wrong otherwise.
+    OpenOutcome TryOpen(std::string& why);
+    /// Renames the file to the first free `<file>.corrupt-<n>`. Its journal is gone by then:
+    /// sqlite3 folds a valid one into the file, or deletes one that is not, when the checking
+    /// connection closes, so none is left to be replayed into the fresh store.
+    bool MoveAside(std::string& why);
+    void Close();
+    void Set(std::string_view key, PreferenceValue value);
+    /// The committed value of `key`, absent when there is none or the row is not valid.
+    [[nodiscard]] std::optional<PreferenceValue> ReadStored(std::string_view key) const;
+    [[nodiscard]] std::optional<PreferenceValue> Read(std::string_view key) const;
+    bool Commit(std::string& why);
+
+    std::filesystem::path file_;
+    std::filesystem::path movedAside_;
+    // Declared before the statements so that they are finalised before the database closes.
+    std::unique_ptr<sqlite3, DbCloser> db_;
+    Statement select_;
+    Statement upsert_;
+    Statement delete_;
+    // Pending writes. In memory mode `pending_` is the whole store and is never flushed.
+    MemoryPreferences pending_;
+    std::set<std::string, std::less<>> pendingDeletes_;
+};
+
+}  // namespace skyrace::platform
