@@ -8,6 +8,7 @@
 
 #include "core/match.hpp"
 #include "platform/frame_loop.hpp"
+#include "platform/seeded_random.hpp"
 
 namespace skyrace::app {
 
@@ -50,11 +51,15 @@ std::string Str(std::string_view s) {
 
 /// A match scene on its own virtual clock.
 struct Console::World {
-    World(const core::GameRule& config)
+    World(const core::GameRule& config, std::uint64_t seed)
         : scheduler(clock),
           tweens(clock),
           loop(clock, scheduler, tweens, root),
-          match(scheduler, tweens, root, config, Ports()) {}
+          random(seed),
+          rollDice(random),
+          match(scheduler, tweens, root, config, Ports(), rollDice) {
+        match.control.random = &random;
+    }
 
     core::Ports Ports() {
         core::Ports ports = core::Ports::Null();
@@ -68,6 +73,8 @@ struct Console::World {
     platform::Node root{"NormalGame"};
     platform::FrameLoop loop;
     RecordingHud hud;
+    platform::SeededRandom random;
+    core::RollDice rollDice;
     core::Match match;
 };
 
@@ -118,6 +125,8 @@ std::string Console::Dispatch(const Args& args) {
         {"cell", {&Console::Cell, 2, "cell <index>"}},
         {"canmove", {&Console::CanMove, 4, "canmove <Colour> <cell> <n>"}},
         {"messages", {&Console::Messages, 1, "messages"}},
+        {"ai", {&Console::Ai, 2, "ai <Colour>"}},
+        {"seed", {&Console::Seed, 2, "seed <n>"}},
     };
     const auto it = commands.find(args[0]);
     if (it == commands.end()) return "unknown command " + Str(args[0]);
@@ -155,27 +164,9 @@ std::string Console::Rule(const Args& args) {
 }
 
 std::string Console::Set(const Args& args) {
-    int value = 0;
-    const auto v = ParseInt(args[2]);
-    if (!v) return "value must be an integer: " + Str(args[2]);
-    value = *v;
-    const std::string_view field = args[1];
-    bool* option = field == "isNeedConfirm" ? &config_.isNeedConfirm
-                   : field == "isAutoMove"  ? &config_.isAutoMove
-                   : field == "isAutoRoll"  ? &config_.isAutoRoll
-                                            : nullptr;
-    const int k = core::RuleParameter::FieldIndex(field);
-    if (option == nullptr && k < 0) return "unknown field " + Str(field);
-    const int hi = (k == 0 || k == 1) ? 3 : 1;
-    if (value < 0 || value > hi) {
-        return Str(field) + " must be 0.." + std::to_string(hi) + ": " + Str(args[2]);
-    }
-    if (option != nullptr) {
-        *option = value == 1;
-    } else {
-        config_.rule().SetField(k, value);
-    }
-    return {};
+    const auto value = ParseInt(args[2]);
+    if (!value) return "value must be an integer: " + Str(args[2]);
+    return config_.SetByName(args[1], *value);
 }
 
 std::string Console::Players(const Args& args) {
@@ -192,7 +183,7 @@ std::string Console::Players(const Args& args) {
         }
     }
     world_.reset();
-    world_ = std::make_unique<World>(config_);
+    world_ = std::make_unique<World>(config_, seed_);
     world_->match.control.CreatePlayer();
     return {};
 }
@@ -338,6 +329,31 @@ std::string Console::Messages(const Args&) {
         world_->hud.shown.clear();
     }
     out_ << "end\n";
+    return {};
+}
+
+}  // namespace skyrace::app
+
+namespace skyrace::app {
+
+std::string Console::Ai(const Args& args) {
+    core::PlayerColor c = 0;
+    core::Match* match = world_ ? &world_->match : nullptr;
+    if (auto e = InPlay(match, args[1], c); !e.empty()) return e;
+    if (match->control.playerDiceNumber[c] == 0)
+        return "no dice number for " + Str(args[1]) + " (use roll first)";
+    out_ << "ai " << match->control.AIFindChessLocation(c) << '\n';
+    return {};
+}
+
+std::string Console::Seed(const Args& args) {
+    std::uint64_t seed = 0;
+    const auto [end, ec] = std::from_chars(args[1].data(), args[1].data() + args[1].size(), seed);
+    if (ec != std::errc{} || end != args[1].data() + args[1].size()) {
+        return "seed must be a non-negative integer: " + Str(args[1]);
+    }
+    seed_ = seed;
+    if (world_) world_->random = platform::SeededRandom(seed);
     return {};
 }
 

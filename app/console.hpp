@@ -2,6 +2,7 @@
 // The scenario console: a line protocol over the match core for tests and for reproducing rules
 // questions. One command per line; `#` starts a comment; blank lines are ignored. A bad line
 // prints `error <reason>` and the console goes on.
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -44,10 +45,13 @@ class Console {
     std::string Cell(const Args& args);
     std::string CanMove(const Args& args);
     std::string Messages(const Args& args);
+    std::string Ai(const Args& args);
+    std::string Seed(const Args& args);
 
     std::ostream& out_;
     platform::Preferences& prefs_;
     core::GameRule config_;
+    std::uint64_t seed_ = 0;
     std::unique_ptr<World> world_;
 };
 

@@ -2,24 +2,125 @@
 
 namespace skyrace::core {
 
-bool CentreGameControl::isLocalPlayer(PlayerColor) const {
-    return !isNetworkMode;
+CentreGameControl::CentreGameControl(GameController& control, RollDice& dice, NetworkHub* hub)
+    : isNetworkMode(hub != nullptr), control_(control), dice_(dice), hub_(hub) {
+    control_.centre = this;
+}
+
+platform::Task CentreGameControl::StartMatch(const GameRule& config) {
+    if (isNetworkMode)
+        co_await platform::WaitUntil([this] { return hub_->allPlayersInitialized(); });
+    control_.ConfigGameRule(config);
+    control_.Initial();
+    control_.context().ports.lighting->UpdateLighting();
+}
+
+bool CentreGameControl::isLocalPlayer(PlayerColor playerColor) const {
+    return !isNetworkMode || playerColor == localPlayerColor;
+}
+
+void CentreGameControl::AllowTouchColor(PlayerColor playerColor) {
+    if (isLocalPlayer(playerColor)) control_.context().touchColor = playerColor;
+}
+
+void CentreGameControl::ApplyTouch(PlayerColor playerColor, int touchedNumber,
+                                   bool isManualAction) {
+    if (!IsColor(playerColor) || !IsCell(touchedNumber)) return;
+    PlayerControl& p = *control_.player[playerColor];
+    if (!p.isAvailable) return;
+    control_.context().ports.log->Touched(playerColor, touchedNumber);
+    p.TouchedChess(touchedNumber, isManualAction);
 }
 
 void CentreGameControl::PlayerTouched(PlayerColor playerColor, int touchedNumber,
                                       bool isManualAction) {
-    if (!IsColor(playerColor)) return;
-    control_.player[playerColor]->TouchedChess(touchedNumber, isManualAction);
+    if (isNetworkMode) {
+        hub_->CmdPlayerTouched(playerColor, touchedNumber, isManualAction);
+    } else {
+        ApplyTouch(playerColor, touchedNumber, isManualAction);
+    }
 }
 
 void CentreGameControl::PlayerSelectHowManyChess(PlayerColor playerColor, int numberOfChess) {
+    if (isNetworkMode) {
+        hub_->CmdPlayerSelectHowManyChess(playerColor, numberOfChess);
+        return;
+    }
     if (!IsColor(playerColor)) return;
     control_.player[playerColor]->ChooseNumberOfChess(numberOfChess);
     PlayerConfirmMovement();
 }
 
 void CentreGameControl::PlayerConfirmMovement() {
+    if (isNetworkMode) {
+        hub_->CmdPlayerConfirmMovement();
+    } else {
+        control_.ConfirmMovement();
+    }
+}
+
+void CentreGameControl::OnTouchStopRollButton() {
+    if (!isTouchEnable) return;
+    if (isNetworkMode) {
+        StopRollingDice();
+    } else {
+        control_.context().ports.dice->StopRoll();
+    }
+}
+
+void CentreGameControl::StopRollingDice() {
+    if (hub_ != nullptr) {
+        hub_->CmdStopRollingDice();
+    } else {
+        control_.context().ports.dice->StopRoll();
+    }
+}
+
+void CentreGameControl::RemotePlayerTouched(PlayerColor playerColor, int touchedNumber,
+                                            bool isManualAction) {
+    if (touchedNumber == kNoCell) {
+        control_.AI_Error();
+        return;
+    }
+    ApplyTouch(playerColor, touchedNumber, isManualAction && isLocalPlayer(playerColor));
+}
+
+void CentreGameControl::RemotePlayerSelectHowManyChess(PlayerColor playerColor, int numberOfChess) {
+    if (!IsColor(playerColor)) return;
+    control_.player[playerColor]->ChooseNumberOfChess(numberOfChess);
     control_.ConfirmMovement();
+}
+
+void CentreGameControl::RemotePlayerConfirmMovement() {
+    control_.ConfirmMovement();
+}
+
+void CentreGameControl::StopLocalRollingDice() {
+    control_.context().ports.dice->StopRoll();
+}
+
+int CentreGameControl::DiceNumber() {
+    if (!isNetworkMode) return dice_.Number();
+    if (diceReadPointer >= 10) diceReadPointer = 0;
+    const int n = diceBuffer[diceReadPointer++];
+    if (isMaster) hub_->NextDiceNumber();
+    return n;
+}
+
+void CentreGameControl::DiceNumber(int number) {
+    if (!isNetworkMode) return;
+    if (diceWritePointer >= 10) diceWritePointer = 0;
+    diceBuffer[diceWritePointer++] = number;
+}
+
+platform::Task CentreGameControl::WaitingForNextAction() {
+    hub_->CmdReadyForNextAction();
+    co_await platform::NextFrame();
+    while (true) {
+        if (isMaster) hub_->ReleaseIfAllReady();
+        if (hub_->ConsumeReadyForNextAction()) co_return;
+        co_await platform::NextFrame();
+    }
 }
 
 }  // namespace skyrace::core

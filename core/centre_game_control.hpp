@@ -1,31 +1,73 @@
 #pragma once
-// The match controller: the single door through which every player decision passes (a touch on
-// a piece, the how-many choice, the confirmation). In a local match it applies them at once.
+// The match controller: starts the match, and is the single door through which every player
+// decision passes (a touch on a piece, the how-many choice, the confirmation, the stop of a
+// rolling dice) and every dice number is read. In a local match decisions apply at once; in a
+// network match they go to the host as commands and apply when the host relays them back.
+#include <array>
+
 #include "core/game_controller.hpp"
+#include "core/network_hub.hpp"
+#include "core/roll_dice.hpp"
 
 namespace skyrace::core {
 
 class CentreGameControl {
   public:
-    explicit CentreGameControl(GameController& control) : control_(control) {
-        control_.centre = this;
-    }
+    /// `dice` draws the local match's numbers and the host's numbers; `hub` is null in a local
+    /// match.
+    CentreGameControl(GameController& control, RollDice& dice, NetworkHub* hub = nullptr);
 
     bool isNetworkMode = false;
+    bool isMaster = false;
+    PlayerColor localPlayerColor = 0;
+    int colorIndex = 0;
+    int themes = 0;
+    std::array<int, 10> diceBuffer{};
+    int diceWritePointer = 0;
+    int diceReadPointer = 0;
+    /// Board touches are enabled (no panel open, opening camera move over); gates Stop.
+    bool isTouchEnable = true;
 
-    /// Whether `playerColor` is played on this device (every colour in a local match).
+    /// Starts the turn engine with `config` (network: once the hub is initialised).
+    [[nodiscard]] platform::Task StartMatch(const GameRule& config);
+
     [[nodiscard]] bool isLocalPlayer(PlayerColor playerColor) const;
+    void AllowTouchColor(PlayerColor playerColor);
+    void SetupLocalPlayerColor(PlayerColor playerColor) { localPlayerColor = playerColor; }
 
-    /// A touch on `playerColor`'s piece or airport at cell `touchedNumber`.
+    // Decisions of this device.
     void PlayerTouched(PlayerColor playerColor, int touchedNumber, bool isManualAction);
-    /// The how-many choice for the picked stack, followed by a confirmation.
     void PlayerSelectHowManyChess(PlayerColor playerColor, int numberOfChess);
     void PlayerConfirmMovement();
+    void OnTouchStopRollButton();
+    void StopRollingDice();
+
+    // Decisions relayed by the host (every device, the sender included).
+    void RemotePlayerTouched(PlayerColor playerColor, int touchedNumber, bool isManualAction);
+    void RemotePlayerSelectHowManyChess(PlayerColor playerColor, int numberOfChess);
+    void RemotePlayerConfirmMovement();
+    void StopLocalRollingDice();
+
+    /// The next dice number: local, a fresh draw; network, the next slot of the ring (the host
+    /// then asks the hub to send one more).
+    [[nodiscard]] int DiceNumber();
+    /// Network: appends a number received from the host to the ring.
+    void DiceNumber(int number);
+
+    /// The barrier before each roll and each move of a network match.
+    [[nodiscard]] platform::Task WaitingForNextAction();
 
     [[nodiscard]] GameController& control() const { return control_; }
+    [[nodiscard]] RollDice& rollDice() const { return dice_; }
+    [[nodiscard]] NetworkHub* hub() const { return hub_; }
 
   private:
+    /// Applies a touch to the colour's player (validated: colour in play, cell on the board).
+    void ApplyTouch(PlayerColor playerColor, int touchedNumber, bool isManualAction);
+
     GameController& control_;
+    RollDice& dice_;
+    NetworkHub* hub_;
 };
 
 }  // namespace skyrace::core

@@ -13,7 +13,13 @@ GameController::GameController(MatchContext& context, BoardInfo& board, platform
         platform::Node& node = playersNode.AddChild("Player-" + std::string(kColorLabel[c]));
         player[c] =
             std::make_unique<PlayerControl>(context, *this, board, node, picker, tmpPicker, c);
+        colorKeys_[c] = {std::string(kColorLabel[c]) + " Player",
+                         std::string(kColorLabel[c]) + " Turn"};
     }
+}
+
+GameController::~GameController() {
+    context_.scheduler.Stop(loopTask_);
 }
 
 int GameController::CreatePlayer() {
@@ -36,7 +42,9 @@ int GameController::CreatePlayer() {
         ++numberOfPlayer;
         playerSequence.push_back(c);
     }
-    return numberOfHumanPlayer == 1 ? humanColor : -1;
+    const int onlyHuman = numberOfHumanPlayer == 1 ? humanColor : -1;
+    context_.ports.hud->CreatePlayer(playerAvialable, onlyHuman);
+    return onlyHuman;
 }
 
 PlayerColor GameController::currentPlayer() const {

@@ -148,6 +148,26 @@ void RuleParameter::SaveRule(platform::Preferences& prefs) const {
     prefs.Flush();
 }
 
+std::string GameRule::SetByName(std::string_view field, int value) {
+    bool* option = field == "isNeedConfirm" ? &isNeedConfirm
+                   : field == "isAutoMove"  ? &isAutoMove
+                   : field == "isAutoRoll"  ? &isAutoRoll
+                                            : nullptr;
+    const int k = RuleParameter::FieldIndex(field);
+    if (option == nullptr && k < 0) return "unknown field " + std::string(field);
+    const int hi = (k == 0 || k == 1) ? 3 : 1;
+    if (value < 0 || value > hi) {
+        return std::string(field) + " must be 0.." + std::to_string(hi) + ": " +
+               std::to_string(value);
+    }
+    if (option != nullptr) {
+        *option = value == 1;
+    } else {
+        _rule.SetField(k, value);
+    }
+    return {};
+}
+
 namespace {
 std::unique_ptr<GameRule>& SharedRule() {
     static std::unique_ptr<GameRule> shared;

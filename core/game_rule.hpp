@@ -73,6 +73,9 @@ class GameRule {
     static void Destory();
 
     void LoadRule(int number, const platform::Preferences& prefs) { _rule.LoadRule(number, prefs); }
+    /// Sets a rule-set field or one of the three play options by name, checking the value
+    /// (0..3 for startNumber and triple6, 0/1 for flags). Returns an error text, or "".
+    [[nodiscard]] std::string SetByName(std::string_view field, int value);
     void SetPlayer(PlayerColor playerID, PlayerType type) {
         if (IsColor(playerID)) player[playerID] = type;
     }

@@ -1,9 +1,11 @@
 #include "core/match.hpp"
 
+#include <initializer_list>
+
 namespace skyrace::core {
 
 Match::Match(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Node& root,
-             const GameRule& config, Ports ports, int colorIndex)
+             const GameRule& config, Ports ports, RollDice& dice, NetworkHub* hub, int colorIndex)
     : context{scheduler, tweens, ports},
       boardNode(root.AddChild("Board")),
       playersNode(root.AddChild("Players")),
@@ -11,11 +13,27 @@ Match::Match(platform::Scheduler& scheduler, platform::Tweens& tweens, platform:
       tmpPicker(root.AddChild("TmpPicker")),
       board(boardNode),
       control(context, board.board, playersNode, picker, tmpPicker),
-      centre(control) {
+      centre(control, dice, hub),
+      root_(root),
+      config_(config) {
+    if (context.ports.dice == nullptr) context.ports.dice = &ownDice;
     board.Create(colorIndex);
+    centre.colorIndex = colorIndex;
     for (auto& p : control.player)
         p->colorIndex = colorIndex;
     control.ConfigGameRule(config);
+}
+
+Match::~Match() {
+    context.scheduler.Stop(startTask_);
+    // Pieces and their tasks go before the players that own them.
+    for (platform::Node* n : {&playersNode, &picker, &tmpPicker, &boardNode}) {
+        root_.DestroyChild(*n);
+    }
+}
+
+void Match::Start() {
+    startTask_ = context.scheduler.Start(centre.StartMatch(config_));
 }
 
 bool Match::busy() const {
@@ -23,6 +41,11 @@ bool Match::busy() const {
         if (p->isMoving || p->moveRunning() || !p->isNoMovment()) return true;
     }
     return !context.tweens.idle();
+}
+
+bool Match::over() const {
+    return control.isGameCompleted && !control.running() &&
+           !context.scheduler.IsRunning(startTask_);
 }
 
 }  // namespace skyrace::core

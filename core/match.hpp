@@ -6,6 +6,7 @@
 #include "core/game_controller.hpp"
 #include "core/game_rule.hpp"
 #include "core/match_context.hpp"
+#include "core/roll_dice.hpp"
 #include "platform/scene.hpp"
 
 namespace skyrace::core {
@@ -13,12 +14,18 @@ namespace skyrace::core {
 class Match {
   public:
     /// Builds the board under `root` in colour scheme `colorIndex` and the (not yet playing)
-    /// players; `config` must outlive the match.
+    /// players; `config` and `dice` must outlive the match. `hub` is null for a local match.
     Match(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Node& root,
-          const GameRule& config, Ports ports, int colorIndex = 0);
+          const GameRule& config, Ports ports, RollDice& dice, NetworkHub* hub = nullptr,
+          int colorIndex = 0);
+    ~Match();
     Match(const Match&) = delete;
     Match& operator=(const Match&) = delete;
 
+    /// Starts the match controller (and through it the turn engine) as a task.
+    void Start();
+
+    DicePort ownDice;  // the display-less dice, used when the ports bring none
     MatchContext context;
     platform::Node& boardNode;
     platform::Node& playersNode;
@@ -30,6 +37,13 @@ class Match {
 
     /// Whether some piece animation, move or penalty is still running.
     [[nodiscard]] bool busy() const;
+    /// Whether the match has shown its game-over panel (or never started a loop).
+    [[nodiscard]] bool over() const;
+
+  private:
+    platform::Node& root_;
+    const GameRule& config_;
+    platform::TaskId startTask_ = 0;
 };
 
 }  // namespace skyrace::core

@@ -106,6 +106,11 @@ class PlayerControl {
     /// The third-six penalty: sends the pieces home (finished ones too when `state`).
     [[nodiscard]] platform::Task KillAllChess(bool state);
 
+    /// The computer's look-ahead: moving `numberOfChess` pieces from `fromLocation` by `step`
+    /// would capture `numberOfKill` enemy pieces and gain `distance`. Changes nothing.
+    void AITestMove(int fromLocation, int numberOfChess, int step, int& numberOfKill,
+                    int& distance);
+
     [[nodiscard]] platform::Node& node() const { return node_; }
 
   private:

@@ -9,7 +9,10 @@ Ports Ports::Null() {
     static PickLabelPort pickLabel;
     static HudPort hud;
     static ConfirmPanelPort confirm;
-    return Ports{&sound, &lighting, &effects, &pickLabel, &hud, &confirm};
+    static DevicePort device;
+    static MatchLog log;
+    // The dice keeps state: each match supplies its own (Match does when this is null).
+    return Ports{&sound, &lighting, &effects, &pickLabel, &hud, &confirm, nullptr, &device, &log};
 }
 
 }  // namespace skyrace::core

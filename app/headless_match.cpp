@@ -1,0 +1,238 @@
+#include "app/headless_match.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <thread>
+
+#include "core/match.hpp"
+#include "platform/frame_loop.hpp"
+#include "platform/seeded_random.hpp"
+
+namespace skyrace::app {
+
+std::string HashText(std::uint64_t hash) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+namespace {
+
+// Second stream for the Low computer player, so its draws do not shift the dice.
+constexpr std::uint64_t kChoiceStream = 0x9e3779b97f4a7c15ull;
+
+/// The display-less presentation of a headless match: records events and plays persons' seats.
+class Stage final : public core::HudPort,
+                    public core::ConfirmPanelPort,
+                    public core::DicePort,
+                    public core::MatchLog {
+  public:
+    explicit Stage(HeadlessMatch::Emit emit) : emit_(std::move(emit)) {}
+
+    void Attach(core::Match& match) { match_ = &match; }
+    [[nodiscard]] bool done() const { return done_; }
+
+    // HudPort
+    void ShowMessage(std::string_view key) override {
+        if (emit_) Emit("message ", key);
+        if (key == "Select") Later(0.5, [this] { PickForPerson(); });
+    }
+    void PlayerWinState(int color, int rank) override {
+        if (emit_) Emit("win ", core::kColorLabel[color], rank);
+    }
+    void LoadGameoverMenu(const std::array<int, 4>&) override { done_ = true; }
+
+    // ConfirmPanelPort: a person moves the whole picked stack.
+    void SelectNumberOfChess(int color, int stackSize) override {
+        if (!IsPersonHere(color)) return;
+        Later(0.4, [this, color, stackSize] {
+            match_->centre.PlayerSelectHowManyChess(color, stackSize);
+        });
+    }
+
+    // DicePort: a person stops a hand-rolled dice after a moment.
+    void Roll() override {
+        DicePort::Roll();
+        if (isTouchScreenStopRoll) Later(0.6, [this] { match_->centre.OnTouchStopRollButton(); });
+    }
+
+    // MatchLog
+    void Rolled(int color, int number) override {
+        tried_.clear();
+        if (emit_) Emit("roll ", core::kColorLabel[color], number);
+    }
+    void Touched(int color, int cell) override {
+        if (emit_) Emit("touch ", core::kColorLabel[color], cell);
+    }
+
+  private:
+    void Emit(std::string_view kind, std::string_view text) {
+        line_.clear();
+        line_ += kind;
+        line_ += text;
+        emit_(line_);
+    }
+    void Emit(std::string_view kind, std::string_view label, int number) {
+        char digits[16];
+        const int n = std::snprintf(digits, sizeof digits, " %d", number);
+        line_.clear();
+        line_ += kind;
+        line_ += label;
+        line_.append(digits, static_cast<std::size_t>(n));
+        emit_(line_);
+    }
+    template <class Fn>
+    void Later(double seconds, Fn fn) {
+        match_->context.scheduler.Delay(seconds, std::move(fn), &match_->playersNode);
+    }
+    [[nodiscard]] bool IsPersonHere(int color) const {
+        if (!core::IsColor(color)) return false;
+        const core::PlayerControl& p = *match_->control.player[color];
+        return p.isAvailable && p.isHumanPlayer && match_->centre.isLocalPlayer(color);
+    }
+
+    /// The person on turn taps the piece the Mid computer player would move; after a refused
+    /// confirmation it tries another movable piece.
+    void PickForPerson() {
+        const int c = match_->context.touchColor;
+        if (!IsPersonHere(c) || !match_->control.player[c]->isPlayerTurn) return;
+        core::GameController& control = match_->control;
+        core::PlayerControl& p = *control.player[c];
+        int target = control.AIChoice(c, core::AILevelType::Mid);
+        if (tried_.count(target) > 0) {
+            for (const core::ChessInfo* piece : p.chess) {
+                const int cell = piece->currentPosition();
+                if (!piece->isCompleted && tried_.count(cell) == 0 &&
+                    p.canMoveChessOn(cell, p.hasNumberOfChess(cell), control.playerDiceNumber[c])) {
+                    target = cell;
+                    break;
+                }
+            }
+        }
+        tried_.insert(target);
+        for (core::ChessInfo* piece : p.chess) {
+            if (piece->currentPosition() == target) {
+                piece->UserTouched();
+                return;
+            }
+        }
+    }
+
+    HeadlessMatch::Emit emit_;
+    std::string line_;
+    core::Match* match_ = nullptr;
+    std::set<int> tried_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+struct HeadlessMatch::Impl {
+    Impl(const HeadlessOptions& options, const platform::Preferences& prefs, Emit emit)
+        : scheduler(clock),
+          tweens(clock),
+          loop(clock, scheduler, tweens, root),
+          diceRandom(options.seed),
+          choiceRandom(options.seed ^ kChoiceStream),
+          rollDice(diceRandom),
+          stage(std::move(emit)),
+          realtime(options.realtime) {
+        config.LoadRule(options.rule, prefs);
+        // Settings were checked when the options were made.
+        for (const auto& [field, value] : options.sets)
+            (void)config.SetByName(field, value);
+        if (options.autoRoll) config.isAutoRoll = true;
+        if (options.autoMove) config.isAutoMove = true;
+        if (options.confirm) config.isNeedConfirm = true;
+        for (core::PlayerColor c = 0; c < core::kColors; ++c) {
+            config.SetPlayer(c, options.players[c]);
+            config.SetAILevel(c, options.levels[c]);
+        }
+        rollDice.scripted.assign(options.dice.begin(), options.dice.end());
+        core::Ports ports = core::Ports::Null();
+        ports.hud = &stage;
+        ports.confirm = &stage;
+        ports.dice = &stage;
+        ports.log = &stage;
+        match = std::make_unique<core::Match>(scheduler, tweens, root, config, ports, rollDice);
+        match->control.random = &choiceRandom;
+        stage.Attach(*match);
+    }
+
+    platform::Clock clock;
+    platform::Scheduler scheduler;
+    platform::Tweens tweens;
+    platform::Node root{"NormalGame"};
+    platform::FrameLoop loop;
+    core::GameRule config;
+    platform::SeededRandom diceRandom;
+    platform::SeededRandom choiceRandom;
+    core::RollDice rollDice;
+    Stage stage;
+    bool realtime;
+    std::unique_ptr<core::Match> match;
+};
+
+HeadlessMatch::HeadlessMatch(const HeadlessOptions& options, const platform::Preferences& prefs,
+                             Emit emit)
+    : impl_(std::make_unique<Impl>(options, prefs, std::move(emit))) {}
+
+HeadlessMatch::~HeadlessMatch() = default;
+
+bool HeadlessMatch::Run(std::uint64_t maxFrames) {
+    Impl& m = *impl_;
+    m.match->Start();
+    if (!m.realtime) {
+        m.loop.RunVirtual([&m] { return m.stage.done(); }, maxFrames);
+        return m.stage.done();
+    }
+    // Same frames as virtual time, paced on the wall clock.
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint64_t f = 0; f < maxFrames && !m.stage.done(); ++f) {
+        m.loop.Frame();
+        std::this_thread::sleep_until(start + std::chrono::microseconds(m.clock.now()));
+    }
+    return m.stage.done();
+}
+
+std::uint64_t HeadlessMatch::hash() const {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](int v) {
+        for (int i = 0; i < 4; ++i) {
+            h ^= static_cast<std::uint8_t>(v >> (8 * i));
+            h *= 0x100000001b3ull;
+        }
+    };
+    for (const auto& p : impl_->match->control.player) {
+        if (!p->isAvailable) continue;
+        for (const core::ChessInfo* piece : p->chess) {
+            mix(p->playerColor);
+            mix(piece->number());
+            mix(piece->currentPosition());
+            mix(piece->isCompleted ? 1 : 0);
+        }
+    }
+    return h;
+}
+
+std::vector<core::PlayerColor> HeadlessMatch::finishingOrder() const {
+    const core::GameController& control = impl_->match->control;
+    std::vector<core::PlayerColor> order;
+    for (int i = 0; i < control.winStateCount; ++i)
+        order.push_back(control.winState[i]);
+    for (core::PlayerColor c : control.playerSequence) {
+        if (!control.player[c]->isCompleted) order.push_back(c);
+    }
+    return order;
+}
+
+std::uint64_t HeadlessMatch::frames() const {
+    return impl_->clock.frame();
+}
+
+std::uint64_t HeadlessMatch::framesRun() const {
+    return impl_->loop.framesRun();
+}
+
+}  // namespace skyrace::app
