@@ -273,30 +273,8 @@ std::optional<PreferenceValue> SqlitePreferences::Read(std::string_view key) con
     return ReadStored(key);
 }
 
-std::optional<int> SqlitePreferences::FindInt(std::string_view key) const {
-    const auto value = Read(key);
-    const int* found = value ? std::get_if<int>(&*value) : nullptr;
-    return found ? std::optional<int>(*found) : std::nullopt;
-}
-
-std::optional<float> SqlitePreferences::FindFloat(std::string_view key) const {
-    const auto value = Read(key);
-    const float* found = value ? std::get_if<float>(&*value) : nullptr;
-    return found ? std::optional<float>(*found) : std::nullopt;
-}
-
-std::optional<std::string> SqlitePreferences::FindString(std::string_view key) const {
-    auto value = Read(key);
-    std::string* found = value ? std::get_if<std::string>(&*value) : nullptr;
-    return found ? std::optional<std::string>(std::move(*found)) : std::nullopt;
-}
-
-bool SqlitePreferences::HasKey(std::string_view key) const {
-    return Read(key).has_value();
-}
-
-void SqlitePreferences::Set(std::string_view key, PreferenceValue value) {
-    pending_.Set(key, std::move(value));
+void SqlitePreferences::Write(std::string_view key, PreferenceValue value) {
+    pending_.Write(key, std::move(value));
     if (const auto it = pendingDeletes_.find(key); it != pendingDeletes_.end()) {
         pendingDeletes_.erase(it);
     }

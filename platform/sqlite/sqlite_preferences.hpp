@@ -10,14 +10,13 @@
 #include <string>
 
 #include "platform/memory_preferences.hpp"
-#include "platform/preferences.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace skyrace::platform {
 
-class SqlitePreferences final : public Preferences {
+class SqlitePreferences final : public TypedPreferences {
   public:
     /// The file name the app uses inside its data folder.
     static constexpr const char* kFileName = "preferences.sqlite3";
@@ -29,16 +28,9 @@ class SqlitePreferences final : public Preferences {
     SqlitePreferences(const SqlitePreferences&) = delete;
     SqlitePreferences& operator=(const SqlitePreferences&) = delete;
 
-    [[nodiscard]] std::optional<int> FindInt(std::string_view key) const override;
-    [[nodiscard]] std::optional<float> FindFloat(std::string_view key) const override;
-    [[nodiscard]] std::optional<std::string> FindString(std::string_view key) const override;
-    [[nodiscard]] bool HasKey(std::string_view key) const override;
-
-    void SetInt(std::string_view key, int value) override { Set(key, value); }
-    void SetFloat(std::string_view key, float value) override { Set(key, value); }
-    void SetString(std::string_view key, std::string_view value) override {
-        Set(key, std::string(value));
-    }
+    /// A pending write or delete first, else the committed row.
+    [[nodiscard]] std::optional<PreferenceValue> Read(std::string_view key) const override;
+    void Write(std::string_view key, PreferenceValue value) override;
     void DeleteKey(std::string_view key) override;
     /// Commits every pending change in one transaction. When the commit fails (the file is
     /// locked by another process for too long, the disk is full) nothing is lost: the changes
@@ -72,10 +64,8 @@ class SqlitePreferences final : public Preferences {
     /// connection closes, so none is left to be replayed into the fresh store.
     bool MoveAside(std::string& why);
     void Close();
-    void Set(std::string_view key, PreferenceValue value);
     /// The committed value of `key`, absent when there is none or the row is not valid.
     [[nodiscard]] std::optional<PreferenceValue> ReadStored(std::string_view key) const;
-    [[nodiscard]] std::optional<PreferenceValue> Read(std::string_view key) const;
     bool Commit(std::string& why);
 
     std::filesystem::path file_;
