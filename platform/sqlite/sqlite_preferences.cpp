@@ -195,7 +195,7 @@ SqlitePreferences::OpenOutcome SqlitePreferences::TryOpen(std::string& why) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             return outcome;
         }
-        // Another process of the game may have made the table first, in its own way.
+        // Confirms the table also when another process of the game made it a moment earlier.
         if (const OpenOutcome layout = checkLayout(); layout != OpenOutcome::Ready) return layout;
     }
 
