@@ -16,7 +16,6 @@ struct Mode {
 using Modes = std::vector<Mode>;
 
 void AddConsoleMode(CLI::App& cli, Modes& modes);
-void AddWireMode(CLI::App& cli, Modes& modes);
 void AddHeadlessMode(CLI::App& cli, Modes& modes);
 void AddBenchMode(CLI::App& cli, Modes& modes);
 

@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Fails when any file of core/, or any header reachable from it through quoted includes, includes a
 # windowing, graphics, networking or storage library header (or a platform binding folder).
 # Run: cmake -DROOT=<source dir> -P scripts/check_core_includes.cmake
