@@ -5,44 +5,38 @@
 
 namespace skyrace::platform {
 
-bool FrameLoop::UpdateBehaviours() {
-    // Collect first: behaviours may add or remove nodes while they run.
-    std::vector<Behaviour*> list;
-    VisitActiveBehaviours(root_, [&](Behaviour& b) { list.push_back(&b); });
-    bool perFrame = false;
-    for (Behaviour* b : list) {
-        if (!b->started_) {
+void FrameLoop::UpdateBehaviours() {
+    // Collect first: behaviours may add or remove nodes while they run. A behaviour whose node
+    // went during this pass is not called.
+    auto& list = behaviourScratch_;
+    list.clear();
+    VisitActiveBehaviours(root_, [&](Behaviour& b) { list.emplace_back(&b, b.node().life()); });
+    for (auto& [b, life] : list) {
+        if (!b->started_ && !life.expired()) {
             b->started_ = true;
             b->Start();
-            perFrame = true;
         }
     }
-    for (Behaviour* b : list) {
-        if (b->WantsUpdate()) {
-            b->Update();
-            perFrame = true;
-        }
+    for (auto& [b, life] : list) {
+        if (!life.expired()) b->Update();
     }
-    return perFrame;
 }
 
 void FrameLoop::Frame(Micros dt) {
     clock_.Advance(dt);
     ++framesRun_;
-    bool active = woken_;
     woken_ = false;
-    if (root_.behavioursInTree() > 0) active |= UpdateBehaviours();
+    if (root_.behavioursInTree() > 0) UpdateBehaviours();
     scheduler_.Step();
-    active |= scheduler_.active();
-    active |= tweens_.Step() > 0;
+    tweens_.Step();
     if (onDraw) onDraw();
     scheduler_.StepEndOfFrame();
-    active |= scheduler_.active();
-    lastFrameActive_ = active;
 }
 
 std::uint64_t FrameLoop::SkippableFrames() const {
-    if (lastFrameActive_ || woken_ || scheduler_.needsNextFrame()) return 0;
+    // Behaviours run every frame; otherwise only tasks, delayed calls and tweens change state,
+    // and they say when they next can.
+    if (woken_ || root_.behavioursInTree() > 0 || scheduler_.needsNextFrame()) return 0;
     std::optional<Micros> next = scheduler_.nextWakeTime();
     if (auto t = tweens_.nextEndTime(); t && (!next || *t < *next)) next = t;
     if (!next) return 0;

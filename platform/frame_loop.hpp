@@ -4,6 +4,8 @@
 // nothing can change.
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.hpp"
 #include "platform/scene.hpp"
@@ -44,7 +46,7 @@ class FrameLoop {
     [[nodiscard]] std::uint64_t framesRun() const { return framesRun_; }
 
   private:
-    bool UpdateBehaviours();
+    void UpdateBehaviours();
     /// Frames that can be skipped before the next one that may change something (0: none).
     [[nodiscard]] std::uint64_t SkippableFrames() const;
 
@@ -52,9 +54,9 @@ class FrameLoop {
     Scheduler& scheduler_;
     Tweens& tweens_;
     Node& root_;
-    bool lastFrameActive_ = true;
     bool woken_ = false;
     std::uint64_t framesRun_ = 0;
+    std::vector<std::pair<Behaviour*, WeakLife>> behaviourScratch_;
 };
 
 }  // namespace skyrace::platform

@@ -23,7 +23,8 @@ glm::vec3 EulerFromQuat(glm::quat q) {
     glm::extractEulerAngleYXZ(glm::mat4(m), y, x, z);
     auto wrap = [](float d) {
         d = std::fmod(d, 360.0f);
-        return d < 0.0f ? d + 360.0f : d;
+        if (d < 0.0f) d += 360.0f;
+        return d >= 360.0f ? 0.0f : d;  // -1e-6 + 360 rounds to 360
     };
     return {wrap(glm::degrees(x)), wrap(glm::degrees(y)), wrap(glm::degrees(z))};
 }
@@ -125,6 +126,19 @@ Node* Node::Find(std::string_view path) const {
     return const_cast<Node*>(current);
 }
 
+namespace {
+// True when no node from n up rotates or scales, so world = local offsets added up.
+bool TranslationOnly(const Node* n) {
+    for (; n != nullptr; n = n->parent()) {
+        if (n->localRotation() != glm::quat(1.0f, 0.0f, 0.0f, 0.0f) ||
+            n->localScale() != glm::vec3(1.0f)) {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
 glm::mat4 Node::LocalMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), position_);
     m *= glm::mat4_cast(rotation_);
@@ -140,6 +154,12 @@ glm::mat4 Node::WorldMatrix() const {
 
 glm::vec3 Node::WorldPosition() const {
     if (parent_ == nullptr) return position_;
+    if (TranslationOnly(parent_)) {
+        glm::vec3 p = position_;
+        for (const Node* n = parent_; n != nullptr; n = n->parent_)
+            p += n->position_;
+        return p;
+    }
     return glm::vec3(parent_->WorldMatrix() * glm::vec4(position_, 1.0f));
 }
 
@@ -160,9 +180,11 @@ glm::vec3 Node::LossyScale() const {
 void Node::SetWorldPosition(glm::vec3 p) {
     if (parent_ == nullptr) {
         position_ = p;
-        return;
+    } else if (TranslationOnly(parent_)) {
+        position_ = p - parent_->WorldPosition();
+    } else {
+        position_ = glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(p, 1.0f));
     }
-    position_ = glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(p, 1.0f));
 }
 
 void Node::SetWorldRotation(glm::quat r) {
@@ -171,8 +193,9 @@ void Node::SetWorldRotation(glm::quat r) {
 
 void Node::AttachBehaviour(std::unique_ptr<Behaviour> behaviour) {
     behaviour->node_ = this;
+    const bool counted = behaviour->WantsUpdate();
     behaviours_.push_back(std::move(behaviour));
-    AddTreeBehaviours(1);
+    if (counted) AddTreeBehaviours(1);
 }
 
 }  // namespace skyrace::platform

@@ -31,7 +31,9 @@ class Behaviour {
     virtual void Start() {}
     virtual void Update() {}
     virtual void OnRemove() {}
-    /// Behaviours that do nothing per frame say so, which lets virtual time skip idle frames.
+    /// Whether the frame loop calls Start and Update. Behaviours that only hold data (a piece's
+    /// record, say) keep the default false: the frame loop never visits them, and virtual time
+    /// can skip idle frames. Fixed for the behaviour's life.
     [[nodiscard]] virtual bool WantsUpdate() const { return false; }
 
     [[nodiscard]] Node& node() const { return *node_; }
@@ -143,7 +145,8 @@ class Node {
     /// A weak view of this node's existence for tasks and tweens that it owns.
     [[nodiscard]] WeakLife life() const { return life_; }
 
-    /// Behaviours on this node and all its descendants (lets the frame loop skip bare subtrees).
+    /// Behaviours that want frames on this node and all its descendants (lets the frame loop
+    /// skip subtrees without any).
     [[nodiscard]] std::size_t behavioursInTree() const { return treeBehaviours_; }
 
   private:

@@ -47,9 +47,11 @@ void WaitUntil::await_suspend(std::coroutine_handle<Task::promise_type> h) {
     RootOf(h).until = std::move(condition);
 }
 
-void WaitFor::await_suspend(std::coroutine_handle<Task::promise_type> h) const noexcept {
+bool WaitFor::await_suspend(std::coroutine_handle<Task::promise_type> h) const noexcept {
+    if (!RootOf(h).scheduler->IsRunning(id)) return false;
     Suspend(h, detail::WaitKind::Task);
     RootOf(h).waitTask = id;
+    return true;
 }
 
 Scheduler::~Scheduler() {
@@ -85,14 +87,14 @@ void Scheduler::Delay(double seconds, std::function<void()> fn, const Node* owne
 void Scheduler::Stop(TaskId id) {
     // Only marked here: the task may be the one running now. Reap destroys it.
     for (auto& r : tasks_) {
-        if (r.root->id == id) r.root->stopped = true;
+        if (r.root->id == id) r.root->stopped = reapNeeded_ = true;
     }
     if (!stepping_) Reap();
 }
 
 void Scheduler::StopAll() {
     for (auto& r : tasks_)
-        r.root->stopped = true;
+        r.root->stopped = reapNeeded_ = true;
     if (!stepping_) Reap();
     delayed_.clear();
 }
@@ -133,9 +135,12 @@ void Scheduler::Resume(std::size_t index) {
     stepping_ = true;
     leaf.resume();
     if (outer) stepping_ = false;
+    if (tasks_[index].handle.done()) reapNeeded_ = true;
 }
 
 void Scheduler::Reap() {
+    if (!reapNeeded_) return;
+    reapNeeded_ = false;
     std::erase_if(tasks_, [](Running& r) {
         if (Dead(*r.root, r.handle)) {
             r.handle.destroy();
@@ -151,12 +156,16 @@ void Scheduler::Step() {
     // frame by their minFrame, so one index pass over a growing vector is safe.
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
         const Running& r = tasks_[i];
-        if (Dead(*r.root, r.handle)) continue;
+        if (Dead(*r.root, r.handle)) {
+            reapNeeded_ = true;
+            continue;
+        }
         if (Ready(*r.root, false)) Resume(i);
     }
     Reap();
     if (!delayed_.empty()) {
-        std::vector<Delayed> due;
+        std::vector<Delayed> due = std::move(dueScratch_);
+        due.clear();
         std::erase_if(delayed_, [&](Delayed& d) {
             if (OwnerGone(d.owned, d.owner)) return true;
             if (clock_.frame() >= d.minFrame && clock_.now() >= d.at) {
@@ -169,25 +178,41 @@ void Scheduler::Step() {
             return a.at != b.at ? a.at < b.at : a.seq < b.seq;
         });
         for (auto& d : due) {
+            // An earlier call of this batch may have destroyed the owner.
+            if (OwnerGone(d.owned, d.owner)) continue;
             active_ = true;
             d.fn();
         }
+        due.clear();
+        dueScratch_ = std::move(due);
     }
 }
 
 void Scheduler::StepEndOfFrame() {
+    active_ = false;
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
         const Running& r = tasks_[i];
-        if (Dead(*r.root, r.handle)) continue;
+        if (r.root->wait != detail::WaitKind::EndOfFrame || Dead(*r.root, r.handle)) continue;
         if (Ready(*r.root, true)) Resume(i);
     }
     Reap();
 }
 
 bool Scheduler::needsNextFrame() const {
-    return std::any_of(tasks_.begin(), tasks_.end(), [](const Running& r) {
-        return r.root->wait == detail::WaitKind::Frame ||
-               r.root->wait == detail::WaitKind::EndOfFrame;
+    using detail::WaitKind;
+    return std::any_of(tasks_.begin(), tasks_.end(), [this](const Running& r) {
+        switch (r.root->wait) {
+            case WaitKind::Frame:
+            case WaitKind::EndOfFrame:
+                return true;
+            // Conditions are pure: one that holds now lets its task go on next frame.
+            case WaitKind::Until:
+                return r.root->until();
+            case WaitKind::Task:
+                return !IsRunning(r.root->waitTask);
+            default:
+                return false;
+        }
     });
 }
 

@@ -151,7 +151,8 @@ struct WaitFor {
     explicit WaitFor(TaskId task) : id(task) {}
     TaskId id;
     bool await_ready() const noexcept { return id == 0; }
-    void await_suspend(std::coroutine_handle<Task::promise_type> h) const noexcept;
+    /// Suspends only while the task runs (the scheduler is known only here).
+    bool await_suspend(std::coroutine_handle<Task::promise_type> h) const noexcept;
     void await_resume() const noexcept {}
 };
 
@@ -186,7 +187,8 @@ class Scheduler {
 
     /// Whether the last Step or StepEndOfFrame did anything (resumed a task, ran a call).
     [[nodiscard]] bool active() const { return active_; }
-    /// True when some task must run on the very next frame (next-frame or end-of-frame waits).
+    /// True when some task must run on the very next frame: next-frame or end-of-frame waits,
+    /// a condition that holds already, or an awaited task that has ended.
     [[nodiscard]] bool needsNextFrame() const;
     /// Earliest time a timed wait or delayed call is due, if any.
     [[nodiscard]] std::optional<Micros> nextWakeTime() const;
@@ -218,10 +220,12 @@ class Scheduler {
     Clock& clock_;
     std::vector<Running> tasks_;
     std::vector<Delayed> delayed_;
+    std::vector<Delayed> dueScratch_;  // reused between steps
     TaskId nextId_ = 1;
     std::uint64_t nextSeq_ = 0;
     bool active_ = false;
-    bool stepping_ = false;  // inside a resumed task: removal waits for Reap
+    bool stepping_ = false;    // inside a resumed task: removal waits for Reap
+    bool reapNeeded_ = false;  // some task ended, stopped or lost its owner
 };
 
 }  // namespace skyrace::platform

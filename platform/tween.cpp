@@ -123,7 +123,8 @@ std::size_t Tweens::Step() {
     const Micros now = clock_.now();
     std::erase_if(tweens_, [](const Tween& t) { return t.life.expired(); });
     // Completions may start new tweens; take the finished ones out first.
-    std::vector<Tween> finished;
+    std::vector<Tween>& finished = finished_;
+    finished.clear();
     std::erase_if(tweens_, [&](Tween& t) {
         if (now >= t.end) {
             finished.push_back(std::move(t));
@@ -133,12 +134,17 @@ std::size_t Tweens::Step() {
         Apply(t, Evaluate(t.ease, k));
         return false;
     });
-    for (auto& t : finished) {
+    const std::size_t count = finished.size();
+    // Completions may start and finish other tweens, so run them from a list of our own.
+    std::vector<Tween> run = std::move(finished);
+    for (auto& t : run) {
         if (t.life.expired()) continue;
         Apply(t, 1.0f);
         if (t.done) t.done();
     }
-    return finished.size();
+    run.clear();
+    if (finished_.capacity() < run.capacity()) finished_ = std::move(run);
+    return count;
 }
 
 std::optional<Micros> Tweens::nextEndTime() const {

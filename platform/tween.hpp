@@ -83,6 +83,7 @@ class Tweens {
 
     Clock& clock_;
     std::vector<Tween> tweens_;
+    std::vector<Tween> finished_;  // reused between steps
     TweenId nextId_ = 1;
 };
 
