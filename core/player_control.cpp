@@ -258,8 +258,8 @@ void PlayerControl::ChessMoveDown(int number) {
     }
 }
 
-platform::Task PlayerControl::WaitMoving() {
-    co_await platform::WaitUntil([this] { return !isMoving; });
+platform::WaitUntil PlayerControl::WaitMoving() {
+    return platform::WaitUntil([this] { return !isMoving; });
 }
 
 bool PlayerControl::CheckForwardSpace(int current, int mySize, int step) const {

@@ -115,7 +115,8 @@ class PlayerControl {
 
   private:
     platform::Task ChessMovingWithStep(int step);
-    platform::Task WaitMoving();
+    /// Waits until the running stack animation has ended.
+    [[nodiscard]] platform::WaitUntil WaitMoving();
     platform::Node& CreateChess(glm::vec3 position);
     /// Calls fn(piece) for every piece the picker holds.
     template <class Fn>

@@ -87,6 +87,20 @@ bool Node::IsAncestorOf(const Node& other) const {
 
 void Node::SetParent(Node& newParent, bool keepWorldPose) {
     if (&newParent == this || IsAncestorOf(newParent) || parent_ == nullptr) return;
+    const glm::vec3 oldScale = parent_->LossyScale();
+    const glm::vec3 newScale = newParent.LossyScale();
+    if (oldScale == glm::vec3(1.0f) && newScale == glm::vec3(1.0f)) {
+        // Unscaled parents (the usual case): rotations and offsets compose without matrices.
+        const glm::vec3 worldPos = WorldPosition();
+        const glm::quat worldRot = WorldRotation();
+        std::unique_ptr<Node> self = Detach();
+        newParent.AddChild(std::move(self));
+        if (!keepWorldPose) return;
+        const glm::quat inv = glm::inverse(newParent.WorldRotation());
+        position_ = inv * (worldPos - newParent.WorldPosition());
+        rotation_ = glm::normalize(inv * worldRot);
+        return;
+    }
     const glm::mat4 world = WorldMatrix();
     std::unique_ptr<Node> self = Detach();
     newParent.AddChild(std::move(self));
@@ -153,14 +167,12 @@ glm::mat4 Node::WorldMatrix() const {
 }
 
 glm::vec3 Node::WorldPosition() const {
-    if (parent_ == nullptr) return position_;
-    if (TranslationOnly(parent_)) {
-        glm::vec3 p = position_;
-        for (const Node* n = parent_; n != nullptr; n = n->parent_)
-            p += n->position_;
-        return p;
+    // Walk up applying each parent's scale, rotation and offset (no matrices).
+    glm::vec3 p = position_;
+    for (const Node* n = parent_; n != nullptr; n = n->parent_) {
+        p = n->rotation_ * (n->scale_ * p) + n->position_;
     }
-    return glm::vec3(parent_->WorldMatrix() * glm::vec4(position_, 1.0f));
+    return p;
 }
 
 glm::quat Node::WorldRotation() const {

@@ -43,15 +43,6 @@ glm::vec3 PathPoint(glm::vec3 a, glm::vec3 b, glm::vec3 c, float t) {
                    (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * u * u * u);
 }
 
-namespace {
-float ShortAngle(float from, float to) {
-    float d = std::fmod(to - from, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    if (d < -180.0f) d += 360.0f;
-    return from + d;
-}
-}  // namespace
-
 TweenId Tweens::Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::vec3 to,
                     double seconds, Ease ease, std::function<void()> done) {
     const Micros start = clock_.now();
@@ -73,10 +64,10 @@ TweenId Tweens::MovePath(Node& node, glm::vec3 mid, glm::vec3 to, double seconds
 
 TweenId Tweens::RotateTo(Node& node, glm::vec3 to, double seconds, Ease ease,
                          std::function<void()> done) {
-    const glm::vec3 from = EulerFromQuat(node.WorldRotation());
-    const glm::vec3 target{ShortAngle(from.x, to.x), ShortAngle(from.y, to.y),
-                           ShortAngle(from.z, to.z)};
-    return Add(Kind::RotateTo, node, from, {}, target, seconds, ease, std::move(done));
+    const TweenId id = Add(Kind::RotateTo, node, {}, {}, to, seconds, ease, std::move(done));
+    tweens_.back().fromRotation = node.WorldRotation();
+    tweens_.back().toRotation = QuatFromEuler(to);
+    return id;
 }
 
 TweenId Tweens::RotateBy(Node& node, glm::vec3 by, double seconds, Ease ease,
@@ -107,7 +98,8 @@ void Tweens::Apply(const Tween& t, float k) {
             t.node->SetWorldPosition(k >= 1.0f ? t.to : PathPoint(t.from, t.mid, t.to, k));
             break;
         case Kind::RotateTo:
-            t.node->SetWorldRotation(QuatFromEuler(t.from + (t.to - t.from) * k));
+            t.node->SetWorldRotation(k >= 1.0f ? t.toRotation
+                                               : glm::slerp(t.fromRotation, t.toRotation, k));
             break;
         case Kind::RotateBy:
             t.node->SetLocalRotation(QuatFromEuler(t.from + (t.to - t.from) * k));

@@ -40,8 +40,7 @@ class Tweens {
     /// Moves the node's world position along the curve through its position, `mid` and `to`.
     TweenId MovePath(Node& node, glm::vec3 mid, glm::vec3 to, double seconds, Ease ease,
                      std::function<void()> done = {});
-    /// Turns the node's world rotation to the Euler angles `to` (degrees), each angle the short
-    /// way round.
+    /// Turns the node's world rotation to the Euler angles `to` (degrees) the short way round.
     TweenId RotateTo(Node& node, glm::vec3 to, double seconds, Ease ease,
                      std::function<void()> done = {});
     /// Turns the node by `by` degrees about its x, y and z axes (full turns allowed).
@@ -76,6 +75,8 @@ class Tweens {
         Micros end;
         glm::vec3 from, mid, to;
         std::function<void()> done;
+        glm::quat fromRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::quat toRotation{1.0f, 0.0f, 0.0f, 0.0f};
     };
     TweenId Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::vec3 to, double seconds,
                 Ease ease, std::function<void()> done);
