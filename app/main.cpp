@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
 
     skyrace::app::Modes modes;
     skyrace::app::AddConsoleMode(cli, modes);
+    skyrace::app::AddWireMode(cli, modes);
     skyrace::app::AddHeadlessMode(cli, modes);
     skyrace::app::AddBenchMode(cli, modes);
 

@@ -16,6 +16,7 @@ struct Mode {
 using Modes = std::vector<Mode>;
 
 void AddConsoleMode(CLI::App& cli, Modes& modes);
+void AddWireMode(CLI::App& cli, Modes& modes);
 void AddHeadlessMode(CLI::App& cli, Modes& modes);
 void AddBenchMode(CLI::App& cli, Modes& modes);
 

@@ -1,0 +1,128 @@
+#pragma once
+// What the fuzz targets assert about one input, shared with the corpus replay test so every
+// input kept in fuzz/corpus/ is checked in the ordinary test run too. Each check returns false
+// when a property fails; a crash, an overflow or an unbounded allocation fails on its own
+// under the sanitizers.
+//
+// The properties: a decoder never fails to give either a value or an error, and a value it
+// gives re-encodes into bytes that decode to the same value and re-encode identically (inputs
+// need not be canonical, so the first bytes may differ: a bool byte 2, a packed value in a
+// longer form than needed).
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "net/discovery_payload.hpp"
+#include "net/sync_state.hpp"
+#include "net/wire_messages.hpp"
+#include "net/wire_text.hpp"
+
+namespace skyrace::fuzz {
+
+/// Frames, commands and remote calls, for each class and for the tool's any-class lookup.
+inline bool CheckWireMessage(std::span<const std::uint8_t> data) {
+    using namespace skyrace::net;
+    const auto check = [](const Result<GameMessage>& decoded, auto&& decodeAgain) {
+        if (!decoded.ok()) return !decoded.error().Describe().empty();
+        if (auto bad = Validate(decoded.value().call)) (void)bad->Describe();
+        (void)Describe(decoded.value());
+        const auto first = EncodeMessage(decoded.value());
+        if (!first.ok()) return false;
+        const auto again = decodeAgain(std::span<const std::uint8_t>(first.value()));
+        if (!again.ok()) return false;
+        const auto second = EncodeMessage(again.value());
+        return second.ok() && second.value() == first.value();
+    };
+    bool ok = check(DecodeMessageAnyTarget(data),
+                    [](auto bytes) { return DecodeMessageAnyTarget(bytes); });
+    for (auto target :
+         {TargetClass::NetPlayerData, TargetClass::GameRoomData, TargetClass::NetPlayerManager}) {
+        ok = check(DecodeMessage(data, target),
+                   [target](auto bytes) { return DecodeMessage(bytes, target); }) &&
+             ok;
+    }
+    return ok;
+}
+
+/// The four state readers (both forms of both classes) on the same bytes. A value that a
+/// reader gives is set on a fresh host-side state, written and read again; since the setters
+/// mark exactly the variables that differ from a fresh object, a delta merged into a fresh copy
+/// comes back the same.
+inline bool CheckSyncState(std::span<const std::uint8_t> data) {
+    using namespace skyrace::net;
+    const auto player = [](const NetPlayerValues& v) {
+        NetPlayerDataState state;
+        state.SetPlayerIndex(v.playerIndex);
+        state.SetPlayerName(v.playerName);
+        state.SetNumberOfPlayer(v.numberOfPlayer);
+        state.SetAllClientReady(v.allClientReady);
+        state.SetPlayerColor(v.playerColor);
+        return state;
+    };
+    const auto room = [](const GameRoomBlock& b) {
+        GameRoomDataState state;
+        state.SetLobby(b.lobby.value_or(LobbySlot{}));
+        state.SetPlayerName(b.values.playerName);
+        state.SetNumberOfPlayer(b.values.numberOfPlayer);
+        return state;
+    };
+    bool ok = true;
+
+    if (const auto initial = ReadNetPlayerInitial(data); initial.ok()) {
+        (void)Validate(initial.value());
+        const auto bytes = player(initial.value()).WriteInitial();
+        const auto back = bytes.ok() ? ReadNetPlayerInitial(bytes.value())
+                                     : Result<NetPlayerValues>(bytes.error());
+        ok = back.ok() && back.value() == initial.value() && ok;
+    }
+    if (const auto delta = ReadNetPlayerDelta(data); delta.ok() && !Validate(delta.value())) {
+        NetPlayerValues merged, again;
+        ApplyDelta(delta.value(), merged);
+        auto state = player(merged);
+        const auto block = state.WriteDelta();
+        const auto back = block.ok() ? ReadNetPlayerDelta(block.value().bytes)
+                                     : Result<NetPlayerDelta>(block.error());
+        if (back.ok()) ApplyDelta(back.value(), again);
+        ok = back.ok() && again == merged && ok;
+    }
+    if (const auto initial = ReadGameRoomInitial(data); initial.ok()) {
+        const auto bytes = room(initial.value()).WriteInitial();
+        const auto back =
+            bytes.ok() ? ReadGameRoomInitial(bytes.value()) : Result<GameRoomBlock>(bytes.error());
+        ok = back.ok() && back.value().values == initial.value().values &&
+             back.value().lobby == initial.value().lobby.value_or(LobbySlot{}) && ok;
+    }
+    if (const auto delta = ReadGameRoomDelta(data); delta.ok() && !Validate(delta.value())) {
+        GameRoomBlock merged, again;
+        ApplyDelta(delta.value(), merged);
+        auto state = room(merged);
+        const auto block = state.WriteDelta();
+        const auto back = block.ok() ? ReadGameRoomDelta(block.value().bytes)
+                                     : Result<GameRoomBlock>(block.error());
+        if (back.ok()) ApplyDelta(back.value(), again);
+        ok = back.ok() && again.values == merged.values &&
+             again.lobby == merged.lobby.value_or(LobbySlot{}) && ok;
+    }
+    return ok;
+}
+
+/// A received payload, and the same bytes taken as a UTF-8 model name to announce.
+inline bool CheckDiscoveryPayload(std::span<const std::uint8_t> data) {
+    using namespace skyrace::net;
+    bool ok = true;
+    if (const auto name = DecodeDiscoveryPayload(data); name.ok()) {
+        const auto bytes = EncodeDiscoveryPayload(name.value());
+        ok = bytes.ok() &&
+             std::equal(bytes.value().begin(), bytes.value().end(), data.begin(), data.end());
+    }
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    if (const auto bytes = EncodeDiscoveryPayload(text); bytes.ok()) {
+        const auto back = DecodeDiscoveryPayload(bytes.value());
+        ok = back.ok() && back.value() == text && ok;
+    }
+    return ok;
+}
+
+}  // namespace skyrace::fuzz

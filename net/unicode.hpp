@@ -1,0 +1,66 @@
+#pragma once
+// UTF-8 <-> UTF-16 conversion for the two places where the wire counts UTF-16 code units: call
+// ids are hashed over them, and the discovery payload carries them. Both directions are strict:
+// overlong forms, surrogate code points in UTF-8 and unpaired surrogates in UTF-16 are refused,
+// so a text that converts one way always converts back to the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace skyrace::net {
+
+/// Decodes the code point that starts at `pos` and moves `pos` past it; nullopt (and `pos`
+/// unspecified) for a truncated, overlong or otherwise invalid sequence.
+[[nodiscard]] constexpr std::optional<char32_t> NextCodePoint(std::string_view s,
+                                                              std::size_t& pos) {
+    if (pos >= s.size()) return std::nullopt;
+    const auto lead = static_cast<unsigned char>(s[pos++]);
+    if (lead < 0x80) return lead;
+    int more = 0;
+    char32_t cp = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        more = 1, cp = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        more = 2, cp = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        more = 3, cp = lead & 0x07, least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    for (int i = 0; i < more; ++i) {
+        if (pos >= s.size()) return std::nullopt;
+        const auto next = static_cast<unsigned char>(s[pos++]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+    return cp;
+}
+
+/// Calls `unit(char16_t)` for each UTF-16 code unit of the UTF-8 text, in order; false (after
+/// the units of the valid prefix) when the text is not valid UTF-8.
+template <class F>
+[[nodiscard]] constexpr bool ForEachUtf16Unit(std::string_view utf8, F&& unit) {
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const auto cp = NextCodePoint(utf8, pos);
+        if (!cp) return false;
+        if (*cp < 0x10000) {
+            unit(static_cast<char16_t>(*cp));
+        } else {
+            const char32_t v = *cp - 0x10000;
+            unit(static_cast<char16_t>(0xD800 + (v >> 10)));
+            unit(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        }
+    }
+    return true;
+}
+
+/// The UTF-8 form of UTF-16 code units; nullopt when a surrogate is unpaired.
+[[nodiscard]] std::optional<std::string> Utf16ToUtf8(std::span<const char16_t> units);
+
+}  // namespace skyrace::net

@@ -1,0 +1,138 @@
+#include "net/wire_messages.hpp"
+
+namespace skyrace::net {
+
+namespace {
+
+constexpr std::size_t kCalls = std::variant_size_v<WireCall>;
+constexpr std::size_t kHeaderBytes = 4;
+
+using CallDecoder = WireCall (*)(WireReader&);
+
+template <std::size_t I>
+WireCall DecodeArguments(WireReader& r) {
+    std::variant_alternative_t<I, WireCall> call{};
+    ReadFields(r, call);
+    return call;
+}
+
+template <std::size_t... I>
+constexpr std::array<CallInfo, kCalls> MakeInfos(std::index_sequence<I...>) {
+    return {std::variant_alternative_t<I, WireCall>::kCall...};
+}
+template <std::size_t... I>
+constexpr std::array<CallDecoder, kCalls> MakeDecoders(std::index_sequence<I...>) {
+    return {&DecodeArguments<I>...};
+}
+
+constexpr auto kInfos = MakeInfos(std::make_index_sequence<kCalls>{});
+constexpr auto kDecoders = MakeDecoders(std::make_index_sequence<kCalls>{});
+
+// A receiver finds a handler by (class, id); two calls of one class sharing an id would make
+// one of them unreachable.
+constexpr bool IdsUniquePerClass() {
+    for (std::size_t i = 0; i < kCalls; ++i) {
+        for (std::size_t j = i + 1; j < kCalls; ++j) {
+            if (kInfos[i].target == kInfos[j].target && kInfos[i].id == kInfos[j].id) return false;
+        }
+    }
+    return true;
+}
+static_assert(IdsUniquePerClass());
+
+// The frame says each id takes 5 bytes, i.e. is at least 2^24.
+constexpr bool IdsTakeFiveBytes() {
+    for (const auto& info : kInfos) {
+        if (info.id < (1u << 24)) return false;
+    }
+    return true;
+}
+static_assert(IdsTakeFiveBytes());
+
+/// Header and arguments; `accepts(info)` says whether a call may be the target's.
+template <class Accepts>
+Result<GameMessage> Decode(std::span<const std::uint8_t> bytes, Accepts&& accepts,
+                           std::string_view targetName) {
+    WireReader r(bytes);
+    const std::uint16_t length = r.ReadUInt16();
+    const std::uint16_t kind = r.ReadUInt16();
+    if (!r.ok()) return *r.error();
+    if (length != bytes.size() - kHeaderBytes) {
+        return WireError{WireErrorKind::LengthMismatch, "", static_cast<double>(length),
+                         static_cast<double>(bytes.size() - kHeaderBytes)};
+    }
+    if (kind != static_cast<std::uint16_t>(MessageKind::Command) &&
+        kind != static_cast<std::uint16_t>(MessageKind::RemoteCall)) {
+        return WireError{WireErrorKind::UnknownKind, "", static_cast<double>(kind)};
+    }
+    const std::uint32_t id = r.ReadPacked();
+    GameMessage message;
+    message.netId = r.ReadPacked();
+    if (!r.ok()) return *r.error();
+    for (std::size_t i = 0; i < kCalls; ++i) {
+        const CallInfo& info = kInfos[i];
+        if (info.id != id || static_cast<std::uint16_t>(info.kind) != kind || !accepts(info))
+            continue;
+        message.call = kDecoders[i](r);
+        if (auto failure = r.Finish()) return *failure;
+        return message;
+    }
+    return WireError{WireErrorKind::UnknownId, targetName, static_cast<double>(id)};
+}
+
+}  // namespace
+
+std::span<const CallInfo> AllCalls() {
+    return kInfos;
+}
+
+const CallInfo& InfoOf(const WireCall& call) {
+    return kInfos[call.index()];
+}
+
+std::optional<WireCall> CallNamed(std::string_view method) {
+    std::optional<WireCall> found;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((kInfos[I].method == method ? (void)(found = std::variant_alternative_t<I, WireCall>{})
+                                     : (void)0),
+         ...);
+    }
+    (std::make_index_sequence<kCalls>{});
+    return found;
+}
+
+Result<std::vector<std::uint8_t>> EncodeMessage(const GameMessage& message) {
+    const CallInfo& info = InfoOf(message.call);
+    WireWriter w;
+    w.WriteUInt16(0);  // length, filled in below
+    w.WriteUInt16(static_cast<std::uint16_t>(info.kind));
+    w.WritePacked(info.id);
+    w.WritePacked(message.netId);
+    std::visit([&](const auto& call) { WriteFields(w, call); }, message.call);
+    // The longest message (a string of kStringLimit - 1 bytes and a float) stays far below the
+    // 16-bit length field's limit.
+    const auto length = static_cast<std::uint16_t>(w.bytes().size() - kHeaderBytes);
+    w.bytes()[0] = static_cast<std::uint8_t>(length);
+    w.bytes()[1] = static_cast<std::uint8_t>(length >> 8);
+    return std::move(w).Take();
+}
+
+Result<GameMessage> DecodeMessage(std::span<const std::uint8_t> bytes, TargetClass target) {
+    return Decode(
+        bytes, [target](const CallInfo& info) { return info.target == target; }, ClassName(target));
+}
+
+Result<GameMessage> DecodeMessageAnyTarget(std::span<const std::uint8_t> bytes) {
+    // Named after the frame's kind once the kind is known; the header decides which.
+    const bool command = bytes.size() >= kHeaderBytes &&
+                         bytes[2] == static_cast<std::uint8_t>(MessageKind::Command) &&
+                         bytes[3] == 0;
+    return Decode(
+        bytes, [](const CallInfo&) { return true; }, command ? "commands" : "remote calls");
+}
+
+std::optional<WireError> Validate(const WireCall& call) {
+    return std::visit([](const auto& c) { return CheckFieldRanges(c); }, call);
+}
+
+}  // namespace skyrace::net

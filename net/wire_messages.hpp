@@ -1,0 +1,304 @@
+#pragma once
+// The game messages of a network match: the eight commands (a device to the host, through its
+// own player object) and the eleven remote calls (the host to every device's NetPlayerManager),
+// each one message frame:
+//
+//   offset 0  2 bytes  length: the bytes after the first four
+//   offset 2  2 bytes  kind: 5 command, 2 remote call
+//   offset 4  packed   call id (every id here is >= 2^24, so it takes 5 bytes)
+//   offset 9  packed   network id of the target object
+//   then               the arguments in the order of the call's fields
+//
+// A call's id is a hash of "Class:Cmd:Method" / "Class:Rpc:Method", computed at compile time.
+// Receiving is two steps: DecodeMessage turns bytes into values (or a WireError) and Validate
+// checks the values against their fields' ranges, so a receiver can drop and log a bad call
+// from a peer without guessing which step refused it.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <variant>
+#include <vector>
+
+#include "core/types.hpp"
+#include "net/unicode.hpp"
+#include "net/wire_codec.hpp"
+
+namespace skyrace::net {
+
+enum class MessageKind : std::uint16_t { RemoteCall = 2, Command = 5 };
+
+/// The replicated classes that receive calls.
+enum class TargetClass : std::uint8_t { NetPlayerData, GameRoomData, NetPlayerManager };
+
+[[nodiscard]] constexpr std::string_view ClassName(TargetClass c) {
+    switch (c) {
+        case TargetClass::NetPlayerData:
+            return "NetPlayerData";
+        case TargetClass::GameRoomData:
+            return "GameRoomData";
+        case TargetClass::NetPlayerManager:
+            return "NetPlayerManager";
+    }
+    return "";
+}
+
+/// One step of the id hash per UTF-16 code unit: h * 31 + unit, kept to 32 bits. Continues from
+/// `h` so pieces of a text hash like the whole; nullopt when `utf8` is not valid UTF-8.
+[[nodiscard]] constexpr std::optional<std::uint32_t> HashText(std::string_view utf8,
+                                                              std::uint32_t h = 0) {
+    const bool valid = ForEachUtf16Unit(utf8, [&](char16_t unit) { h = h * 31u + unit; });
+    if (!valid) return std::nullopt;
+    return h;
+}
+
+/// The id of "Class:Cmd:Method" (commands) or "Class:Rpc:Method" (remote calls).
+[[nodiscard]] constexpr std::uint32_t CallId(TargetClass target, MessageKind kind,
+                                             std::string_view method) {
+    std::uint32_t h = HashText(ClassName(target)).value_or(0);
+    h = HashText(kind == MessageKind::Command ? ":Cmd:" : ":Rpc:", h).value_or(0);
+    return HashText(method, h).value_or(0);
+}
+
+/// What a receiver needs to find a call's handler: the class, the kind, the name and the id.
+struct CallInfo {
+    TargetClass target;
+    MessageKind kind;
+    std::string_view method;
+    std::uint32_t id;
+};
+
+[[nodiscard]] constexpr CallInfo CommandOf(TargetClass target, std::string_view method) {
+    return {target, MessageKind::Command, method, CallId(target, MessageKind::Command, method)};
+}
+[[nodiscard]] constexpr CallInfo RemoteCallOf(std::string_view method) {
+    return {TargetClass::NetPlayerManager, MessageKind::RemoteCall, method,
+            CallId(TargetClass::NetPlayerManager, MessageKind::RemoteCall, method)};
+}
+
+// Ranges of the arguments a receiver may act on.
+inline constexpr FieldRange kColorRange{0, core::kColors - 1};
+inline constexpr FieldRange kCellRange{core::kNoCell, core::kBoardCells - 1};
+inline constexpr FieldRange kHowManyRange{1, core::kPiecesPerColor};
+inline constexpr FieldRange kDiceRange{1, 6};
+/// Seconds a message stays on screen; 0 keeps it until it is replaced. The upper end keeps the
+/// value far inside the clock's integer microseconds; NaN and infinities are refused.
+inline constexpr FieldRange kDisplayTimeRange{0, 86400};
+
+// ---- Argument records, shared by a command and the remote call that relays it -------------
+
+struct NoArguments {
+    static constexpr std::array<FieldInfo, 0> kFields{};
+    template <class Self>
+    static constexpr auto Tie(Self&) {
+        return std::tuple<>();
+    }
+    bool operator==(const NoArguments&) const = default;
+};
+
+/// A touch on a piece: its colour, the cell it stands on (-1: the computer found no move) and
+/// whether a person touched it.
+struct TouchArguments {
+    std::int32_t playerColor = 0;
+    std::int32_t touchedNumber = 0;
+    bool isManualAction = false;
+
+    static constexpr std::array<FieldInfo, 3> kFields{{
+        {"playerColor", kColorRange},
+        {"touchedNumber", kCellRange},
+        {"isManualAction"},
+    }};
+    template <class Self>
+    static constexpr auto Tie(Self& s) {
+        return std::tie(s.playerColor, s.touchedNumber, s.isManualAction);
+    }
+    bool operator==(const TouchArguments&) const = default;
+};
+
+/// How many pieces of the picked stack move.
+struct HowManyArguments {
+    std::int32_t playerColor = 0;
+    std::int32_t numberOfChess = 1;
+
+    static constexpr std::array<FieldInfo, 2> kFields{{
+        {"playerColor", kColorRange},
+        {"numberOfChess", kHowManyRange},
+    }};
+    template <class Self>
+    static constexpr auto Tie(Self& s) {
+        return std::tie(s.playerColor, s.numberOfChess);
+    }
+    bool operator==(const HowManyArguments&) const = default;
+};
+
+// ---- Commands -------------------------------------------------------------------------------
+
+struct CmdAllClientReady : NoArguments {
+    static constexpr CallInfo kCall = CommandOf(TargetClass::NetPlayerData, "CmdAllClientReady");
+};
+
+struct CmdPlayerColor {
+    static constexpr CallInfo kCall = CommandOf(TargetClass::NetPlayerData, "CmdPlayerColor");
+    std::int32_t myColor = 0;
+    static constexpr std::array<FieldInfo, 1> kFields{{{"myColor", kColorRange}}};
+    template <class Self>
+    static constexpr auto Tie(Self& s) {
+        return std::tie(s.myColor);
+    }
+    bool operator==(const CmdPlayerColor&) const = default;
+};
+
+struct CmdReadyForNextAction : NoArguments {
+    static constexpr CallInfo kCall =
+        CommandOf(TargetClass::NetPlayerData, "CmdReadyForNextAction");
+};
+
+struct CmdStopRollingDice : NoArguments {
+    static constexpr CallInfo kCall = CommandOf(TargetClass::NetPlayerData, "CmdStopRollingDice");
+};
+
+struct CmdPlayerTouched : TouchArguments {
+    static constexpr CallInfo kCall = CommandOf(TargetClass::NetPlayerData, "CmdPlayerTouched");
+};
+
+struct CmdPlayerSelectHowManyChess : HowManyArguments {
+    static constexpr CallInfo kCall =
+        CommandOf(TargetClass::NetPlayerData, "CmdPlayerSelectHowManyChess");
+};
+
+struct CmdPlayerConfirmMovement : NoArguments {
+    static constexpr CallInfo kCall =
+        CommandOf(TargetClass::NetPlayerData, "CmdPlayerConfirmMovement");
+};
+
+struct CmdUpdatePlayerName {
+    static constexpr CallInfo kCall = CommandOf(TargetClass::GameRoomData, "CmdUpdatePlayerName");
+    std::string nameOfPlayer;
+    static constexpr std::array<FieldInfo, 1> kFields{{{"nameOfPlayer"}}};
+    template <class Self>
+    static constexpr auto Tie(Self& s) {
+        return std::tie(s.nameOfPlayer);
+    }
+    bool operator==(const CmdUpdatePlayerName&) const = default;
+};
+
+// ---- Remote calls (target: the match scene's NetPlayerManager) ------------------------------
+
+struct RpcShowMessage {
+    static constexpr CallInfo kCall = RemoteCallOf("RpcShowMessage");
+    std::string text;  // a localisation key
+    float displaytime = 0;
+    static constexpr std::array<FieldInfo, 2> kFields{{
+        {"text"},
+        {"displaytime", kDisplayTimeRange},
+    }};
+    template <class Self>
+    static constexpr auto Tie(Self& s) {
+        return std::tie(s.text, s.displaytime);
+    }
+    bool operator==(const RpcShowMessage&) const = default;
+};
+
+struct RpcReceiveIntParameter {
+    static constexpr CallInfo kCall = RemoteCallOf("RpcReceiveIntParameter");
+    std::int32_t data = 0;  // checked when the whole rule set is applied
+    static constexpr std::array<FieldInfo, 1> kFields{{{"data"}}};
+    template <class Self>
+    static constexpr auto Tie(Self& s) {
+        return std::tie(s.data);
+    }
+    bool operator==(const RpcReceiveIntParameter&) const = default;
+};
+
+struct RpcReceiveBoolParameter {
+    static constexpr CallInfo kCall = RemoteCallOf("RpcReceiveBoolParameter");
+    bool data = false;
+    static constexpr std::array<FieldInfo, 1> kFields{{{"data"}}};
+    template <class Self>
+    static constexpr auto Tie(Self& s) {
+        return std::tie(s.data);
+    }
+    bool operator==(const RpcReceiveBoolParameter&) const = default;
+};
+
+struct RpcUpdateReceivedParameter : NoArguments {
+    static constexpr CallInfo kCall = RemoteCallOf("RpcUpdateReceivedParameter");
+};
+
+struct RpcSetupLocalPlayerColor : NoArguments {
+    static constexpr CallInfo kCall = RemoteCallOf("RpcSetupLocalPlayerColor");
+};
+
+struct RpcUpdateDiceNumber {
+    static constexpr CallInfo kCall = RemoteCallOf("RpcUpdateDiceNumber");
+    std::int32_t number = 1;
+    static constexpr std::array<FieldInfo, 1> kFields{{{"number", kDiceRange}}};
+    template <class Self>
+    static constexpr auto Tie(Self& s) {
+        return std::tie(s.number);
+    }
+    bool operator==(const RpcUpdateDiceNumber&) const = default;
+};
+
+struct RpcReadyForNextAction : NoArguments {
+    static constexpr CallInfo kCall = RemoteCallOf("RpcReadyForNextAction");
+};
+
+struct RpcStopRollingDice : NoArguments {
+    static constexpr CallInfo kCall = RemoteCallOf("RpcStopRollingDice");
+};
+
+struct RpcPlayerTouched : TouchArguments {
+    static constexpr CallInfo kCall = RemoteCallOf("RpcPlayerTouched");
+};
+
+struct RpcPlayerSelectHowManyChess : HowManyArguments {
+    static constexpr CallInfo kCall = RemoteCallOf("RpcPlayerSelectHowManyChess");
+};
+
+struct RpcPlayerConfirmMovement : NoArguments {
+    static constexpr CallInfo kCall = RemoteCallOf("RpcPlayerConfirmMovement");
+};
+
+/// Every call, commands first, each group in the order of its table.
+using WireCall =
+    std::variant<CmdAllClientReady, CmdPlayerColor, CmdReadyForNextAction, CmdStopRollingDice,
+                 CmdPlayerTouched, CmdPlayerSelectHowManyChess, CmdPlayerConfirmMovement,
+                 CmdUpdatePlayerName, RpcShowMessage, RpcReceiveIntParameter,
+                 RpcReceiveBoolParameter, RpcUpdateReceivedParameter, RpcSetupLocalPlayerColor,
+                 RpcUpdateDiceNumber, RpcReadyForNextAction, RpcStopRollingDice, RpcPlayerTouched,
+                 RpcPlayerSelectHowManyChess, RpcPlayerConfirmMovement>;
+
+/// The CallInfo of every alternative of WireCall, in the same order.
+[[nodiscard]] std::span<const CallInfo> AllCalls();
+[[nodiscard]] const CallInfo& InfoOf(const WireCall& call);
+/// The call of that method name with default arguments, if there is one.
+[[nodiscard]] std::optional<WireCall> CallNamed(std::string_view method);
+
+/// A call and the network id of the object it is for.
+struct GameMessage {
+    std::uint32_t netId = 0;
+    WireCall call;
+    friend bool operator==(const GameMessage&, const GameMessage&) = default;
+};
+
+/// The frame of a message; refuses only strings of kStringLimit bytes or more.
+[[nodiscard]] Result<std::vector<std::uint8_t>> EncodeMessage(const GameMessage& message);
+
+/// Bytes to values, for an object of class `target`: Truncated, LengthMismatch, UnknownKind,
+/// UnknownId (no call of the frame's kind with that id on `target`), StringTooLong or
+/// TrailingBytes. No range is checked here.
+[[nodiscard]] Result<GameMessage> DecodeMessage(std::span<const std::uint8_t> bytes,
+                                                TargetClass target);
+/// The same for a tool that does not know the target: the id is looked up among every class
+/// that receives calls of the frame's kind.
+[[nodiscard]] Result<GameMessage> DecodeMessageAnyTarget(std::span<const std::uint8_t> bytes);
+
+/// Values in range for their fields (colour 0..3, cell -1..83, how many 1..4, dice 1..6,
+/// display time 0..86400 s); OutOfRange names the first field that is not.
+[[nodiscard]] std::optional<WireError> Validate(const WireCall& call);
+
+}  // namespace skyrace::net
