@@ -201,6 +201,8 @@ void Scheduler::StepEndOfFrame() {
 bool Scheduler::needsNextFrame() const {
     using detail::WaitKind;
     return std::any_of(tasks_.begin(), tasks_.end(), [this](const Running& r) {
+        // A dead task's condition may read what died with its owner.
+        if (Dead(*r.root, r.handle)) return false;
         switch (r.root->wait) {
             case WaitKind::Frame:
             case WaitKind::EndOfFrame:
