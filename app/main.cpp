@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     skyrace::app::AddWireMode(cli, modes);
     skyrace::app::AddHeadlessMode(cli, modes);
     skyrace::app::AddBenchMode(cli, modes);
+    skyrace::app::AddWindowMode(cli, modes);
 
     CLI11_PARSE(cli, argc, argv);
     for (const auto& mode : modes) {

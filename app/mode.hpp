@@ -19,5 +19,6 @@ void AddConsoleMode(CLI::App& cli, Modes& modes);
 void AddWireMode(CLI::App& cli, Modes& modes);
 void AddHeadlessMode(CLI::App& cli, Modes& modes);
 void AddBenchMode(CLI::App& cli, Modes& modes);
+void AddWindowMode(CLI::App& cli, Modes& modes);
 
 }  // namespace skyrace::app

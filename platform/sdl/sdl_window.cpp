@@ -1,0 +1,95 @@
+#include "platform/sdl/sdl_window.hpp"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/log.hpp"
+
+namespace skyrace::platform::sdl {
+
+namespace {
+SDL_Window* Win(void* w) {
+    return static_cast<SDL_Window*>(w);
+}
+
+void* TryContext(SDL_Window* window, bool es) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    return SDL_GL_CreateContext(window);
+}
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
+    // Touches must not also arrive as mouse clicks; the input binding filters any that still do.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        LogError("cannot start video: {}", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<SdlWindow> self(new SdlWindow());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    self->offscreen_ = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (options.resizable && !options.hidden) flags |= SDL_WINDOW_RESIZABLE;
+
+    // Multisampling first; some drivers refuse it, then the window is made without.
+    for (int samples : {options.multisample, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        SDL_Window* window =
+            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options.width, options.height, flags);
+        if (window == nullptr) continue;
+        void* context = TryContext(window, false);
+        if (context == nullptr) context = TryContext(window, true);
+        if (context == nullptr) {
+            SDL_DestroyWindow(window);
+            continue;
+        }
+        self->window_ = window;
+        self->context_ = context;
+        break;
+    }
+    if (self->window_ == nullptr) {
+        LogError("cannot open an OpenGL 3.3 or OpenGL ES 3.0 window: {}", SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(Win(self->window_), self->context_);
+    // Offscreen drawing has no display to wait for.
+    SDL_GL_SetSwapInterval(options.vsync && !self->offscreen_ ? 1 : 0);
+    return self;
+}
+
+SdlWindow::~SdlWindow() {
+    if (context_ != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_ != nullptr) SDL_DestroyWindow(Win(window_));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+glm::ivec2 SdlWindow::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(Win(window_), &w, &h);
+    return {w, h};
+}
+
+void SdlWindow::Present() {
+    SDL_GL_SwapWindow(Win(window_));
+}
+
+glm::vec4 SdlWindow::safeArea() const {
+    const glm::ivec2 size = drawableSize();
+    return {0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
+}
+
+}  // namespace skyrace::platform::sdl

@@ -1,0 +1,150 @@
+#include "platform/widgets.hpp"
+
+#include <algorithm>
+
+#include "platform/input.hpp"
+
+namespace skyrace::platform {
+
+glm::vec4 UIButton::DrawColour() const {
+    if (!interactable) return colour * disabledTint;
+    return colour * (pressed_ ? pressedTint : normalTint);
+}
+
+void UISlider::SetValue(float v) {
+    const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    v = std::clamp(v, lo, hi);
+    if (v == value_) return;
+    value_ = v;
+    if (onValueChanged) onValueChanged(value_);
+}
+
+float UISlider::normalized() const {
+    const float span = maxValue - minValue;
+    return span != 0.0f ? std::clamp((value_ - minValue) / span, 0.0f, 1.0f) : 0.0f;
+}
+
+glm::vec2 UISlider::HandleCentre() const {
+    const ScreenRect& r = rect();
+    const float radius = r.size().y * 0.5f;
+    return {r.min.x + radius + (r.size().x - 2.0f * radius) * normalized(), r.centre().y};
+}
+
+namespace {
+UIElement* ElementOf(Node& node) {
+    return node.GetBehaviour<UIElement>();
+}
+}  // namespace
+
+// Writes the computed rectangles into the widgets (the one place allowed to).
+class UILayout {
+  public:
+    static void LayoutNode(Node& node, const ScreenRect& parent, float scale,
+                           const ScreenRect& safe);
+    static void SetSafeArea(UIRoot& root, const ScreenRect& safe) { root.safeArea_ = safe; }
+};
+
+void UILayout::LayoutNode(Node& node, const ScreenRect& parent, float scale,
+                          const ScreenRect& safe) {
+    ScreenRect rect = parent;
+    if (UIElement* e = ElementOf(node)) {
+        if (dynamic_cast<UISafeArea*>(e) != nullptr) {
+            rect = safe;
+        } else if (dynamic_cast<UIRoot*>(e) == nullptr) {
+            const glm::vec2 span = parent.size();
+            const glm::vec2 aMin = parent.min + span * e->anchorMin;
+            const glm::vec2 aMax = parent.min + span * e->anchorMax;
+            const glm::vec2 size = (aMax - aMin) + e->size * scale;
+            const glm::vec2 anchor = glm::mix(aMin, aMax, e->pivot);
+            rect.min = anchor + e->position * scale - size * e->pivot;
+            rect.max = rect.min + size;
+        }
+        e->rect_ = rect;
+        e->scale_ = scale;
+    }
+    for (std::size_t i = 0; i < node.childCount(); ++i)
+        LayoutNode(node.child(i), rect, scale, safe);
+}
+
+namespace {
+
+bool TakesTouches(UIElement& e) {
+    if (auto* b = dynamic_cast<UIButton*>(&e)) return b->hitArea;
+    if (auto* s = dynamic_cast<UISlider*>(&e)) return s->interactable;
+    return false;
+}
+
+UIElement* HitNode(Node& node, glm::vec2 p) {
+    if (!node.activeSelf()) return nullptr;
+    // Later children draw on top, so they are asked first.
+    for (std::size_t i = node.childCount(); i-- > 0;) {
+        if (UIElement* hit = HitNode(node.child(i), p)) return hit;
+    }
+    UIElement* e = ElementOf(node);
+    if (e != nullptr && TakesTouches(*e) && e->rect().Contains(p)) return e;
+    return nullptr;
+}
+
+}  // namespace
+
+void LayoutUI(Node& uiRoot, glm::ivec2 screen, const ScreenRect& safeArea) {
+    auto* root = uiRoot.GetBehaviour<UIRoot>();
+    const float width = static_cast<float>(std::max(screen.x, 1));
+    const float scale =
+        root != nullptr && root->referenceWidth > 0 ? width / root->referenceWidth : 1.0f;
+    if (root != nullptr) UILayout::SetSafeArea(*root, safeArea);
+    const ScreenRect full{{0.0f, 0.0f}, glm::vec2(screen)};
+    UILayout::LayoutNode(uiRoot, full, scale, safeArea);
+}
+
+UIElement* HitTest(Node& uiRoot, glm::vec2 point) {
+    return HitNode(uiRoot, point);
+}
+
+bool UIPointer::Update(Node& uiRoot, const GestureInput& input) {
+    if (held_ != nullptr && heldLife_.expired()) held_ = nullptr;
+    const Finger* finger = nullptr;
+    for (const Finger& f : input.fingers()) {
+        if (held_ == nullptr ? f.phase == FingerPhase::Began : f.id == finger_) {
+            finger = &f;
+            break;
+        }
+    }
+    if (held_ == nullptr) {
+        if (finger == nullptr) return false;
+        UIElement* hit = HitTest(uiRoot, finger->position);
+        if (hit == nullptr) return false;
+        held_ = hit;
+        heldLife_ = hit->node().life();
+        finger_ = finger->id;
+    }
+    auto* button = dynamic_cast<UIButton*>(held_);
+    auto* slider = dynamic_cast<UISlider*>(held_);
+    const bool lifted = finger == nullptr || finger->phase == FingerPhase::Ended;
+    const glm::vec2 p = finger != nullptr ? finger->position : glm::vec2(-1.0f);
+    if (button != nullptr) {
+        const bool over = button->rect().Contains(p);
+        button->pressed_ = !lifted && over && button->interactable;
+        if (lifted) {
+            held_ = nullptr;
+            // The click may destroy the button, so nothing of it is touched afterwards.
+            if (over && button->interactable && button->hitArea && button->onClick) {
+                auto click = button->onClick;
+                click();
+            }
+            return true;
+        }
+    } else if (slider != nullptr) {
+        if (slider->interactable && finger != nullptr) {
+            const ScreenRect& r = slider->rect();
+            const float radius = r.size().y * 0.5f;
+            const float track = std::max(r.size().x - 2.0f * radius, 1.0f);
+            const float t = std::clamp((p.x - r.min.x - radius) / track, 0.0f, 1.0f);
+            slider->SetValue(slider->minValue + t * (slider->maxValue - slider->minValue));
+        }
+        if (lifted) held_ = nullptr;
+    }
+    return true;
+}
+
+}  // namespace skyrace::platform

@@ -1,0 +1,136 @@
+#include "presentation/board_scene.hpp"
+
+#include <glm/gtc/constants.hpp>
+
+#include <cmath>
+
+#include "core/chess_info.hpp"
+#include "core/player_control.hpp"
+#include "core/render_ids.hpp"
+#include "presentation/art_ids.hpp"
+
+namespace skyrace::presentation {
+
+namespace {
+/// The colour scheme of a theme: theme 1 uses scheme 0, the others scheme 1.
+int SchemeOf(int theme) {
+    return theme == 1 ? 0 : 1;
+}
+}  // namespace
+
+float VerticalFieldOfView(float hFieldOfView, float aspect) {
+    const float h = glm::radians(hFieldOfView);
+    return glm::degrees(2.0f * std::atan(std::tan(h * 0.5f) / std::max(aspect, 1e-3f)));
+}
+
+BoardScene::BoardScene(platform::Scheduler& scheduler, platform::Tweens& tweens,
+                       platform::Random& random, int theme)
+    : pivot(root.AddChild("Camera Pivot")),
+      camera(pivot.AddChild("Main Camera").AddBehaviour<platform::Camera>()),
+      uiRoot(root.AddChild("UI Root")),
+      dice(random),
+      plate_(root.AddChild("Board Plate")) {
+    theme_ = theme >= 0 && theme <= 3 ? theme : 0;
+    const int scheme = SchemeOf(theme_);
+    match = std::make_unique<core::Match>(scheduler, tweens, root, rule, core::Ports::Null(), dice,
+                                          nullptr, scheme);
+    for (auto& player : match->control.player)
+        player->Available(rule.rule());
+    for (const Placement& p : kSamplePlacements) {
+        match->control.player[static_cast<std::size_t>(p.colour)]->ForceChessGoTo(p.piece, p.cell);
+    }
+    for (auto& player : match->control.player)
+        player->UpdateChessLabel();
+
+    plate_.render.shape = art::kShapeBoardBase;
+    plate_.render.material = art::kMaterialBoardBase + scheme;
+
+    pivot.SetLocalRotation(platform::Yaw(kHomeAngle));
+    platform::Node& cam = camera.node();
+    cam.SetLocalPosition(
+        {0.0f, kHomeHeight, -std::sqrt(kHomeDistance * kHomeDistance - kHomeHeight * kHomeHeight)});
+    platform::LookAt(cam, pivot.WorldPosition());
+    camera.nearClip = 20.0f;
+    camera.farClip = 200.0f;
+    lights = std::make_unique<SceneLights>(root, cam);
+
+    uiRoot.SetLayer(platform::Layer::UI);
+    uiRoot.AddBehaviour<platform::UIRoot>();
+    platform::Node& title = uiRoot.AddChild("Title");
+    auto& label = title.AddBehaviour<platform::UILabel>();
+    label.text = "Skyrace";
+    label.fontSize = 40.0f;
+    label.anchorMin = label.anchorMax = {0.0f, 1.0f};
+    label.pivot = {0.0f, 1.0f};
+    label.position = {28.0f, -18.0f};
+    label.size = {400.0f, 60.0f};
+    label.align = platform::TextAlign::Left;
+
+    SetTheme(theme_);
+    SetScreenSize(1280, 720);
+}
+
+BoardScene::~BoardScene() {
+    // The match removes its nodes from the root itself, before the root goes.
+    match.reset();
+}
+
+void BoardScene::SetScreenSize(int width, int height) {
+    camera.SetScreenSize(width, height);
+    camera.fieldOfView = VerticalFieldOfView(kHFieldOfView, camera.aspect());
+}
+
+void BoardScene::SetTheme(int theme) {
+    theme_ = theme >= 0 && theme <= 3 ? theme : 0;
+    const int scheme = SchemeOf(theme_);
+    match->board.ReBuildGameBoard(scheme);
+    for (auto& player : match->control.player) {
+        player->colorIndex = scheme;
+        for (core::ChessInfo* piece : player->chess) {
+            if (piece != nullptr) {
+                piece->node().render.material =
+                    core::render_ids::ChessMaterial(player->playerColor, scheme);
+            }
+        }
+    }
+    plate_.render.material = art::kMaterialBoardBase + scheme;
+    lights->Apply(theme_, environment, match->board.board);
+    environment.clearColour = IsDarkTheme(theme_) ? glm::vec4(0.02f, 0.03f, 0.08f, 1.0f)
+                                                  : glm::vec4(0.55f, 0.72f, 0.9f, 1.0f);
+    if (auto* title = uiRoot.Find("Title")) {
+        if (auto* label = title->GetBehaviour<platform::UILabel>()) {
+            label->colour = IsDarkTheme(theme_) ? glm::vec4(0.9f, 0.92f, 1.0f, 1.0f)
+                                                : glm::vec4(0.16f, 0.22f, 0.4f, 1.0f);
+        }
+    }
+    lights->DimLight(camera.node().localPosition().y);
+}
+
+platform::Node& BoardScene::Piece(int colour, int number) const {
+    return match->control.player[static_cast<std::size_t>(colour)]
+        ->chess[static_cast<std::size_t>(number)]
+        ->node();
+}
+
+void BoardScene::BeforeDraw() {
+    // Number labels lie flat, turned to the camera's yaw, and show only from well above.
+    const float yaw = platform::EulerFromQuat(pivot.localRotation()).y;
+    float pitch = platform::EulerFromQuat(camera.node().localRotation()).x;
+    const bool fromAbove = pitch > 50.0f && pitch < 180.0f;
+    const glm::quat facing = platform::Yaw(yaw);
+    for (auto& player : match->control.player) {
+        for (core::ChessInfo* piece : player->chess) {
+            if (piece == nullptr) continue;
+            platform::Node* label = piece->node().Find("Label");
+            if (label == nullptr) continue;
+            const int n = piece->displayNumber();
+            const bool show = fromAbove && n >= 2 && n <= 4;
+            label->SetActive(show);
+            if (!show) continue;
+            label->render.material = art::LabelMaterial(n);
+            label->SetWorldRotation(facing);
+        }
+    }
+}
+
+}  // namespace skyrace::presentation

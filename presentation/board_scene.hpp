@@ -1,0 +1,83 @@
+#pragma once
+// The first visible match scene: a match's board with every colour's pieces (most in their
+// airports, some placed on track, home column and take-off cells, with a stack of two and one
+// of three), the camera rig at the home view of the match camera, the theme's lights and
+// background, and the "UI Root" with a title label. The app's window and screenshot modes show
+// it; tests render it and look at its pixels.
+#include <memory>
+
+#include "core/game_rule.hpp"
+#include "core/match.hpp"
+#include "core/roll_dice.hpp"
+#include "platform/camera.hpp"
+#include "platform/light.hpp"
+#include "platform/random.hpp"
+#include "platform/scene.hpp"
+#include "platform/task.hpp"
+#include "platform/tween.hpp"
+#include "platform/widgets.hpp"
+#include "presentation/scene_lights.hpp"
+
+namespace skyrace::presentation {
+
+/// The home view of the match camera: the pivot at the board's centre, the camera on an orbit
+/// of radius kHomeDistance at kHomeHeight above the pivot (about 55 degrees down), turned so
+/// that Red's corner is nearest; the zoom keeps kHFieldOfView across the screen.
+inline constexpr float kHomeDistance = 74.0f;
+inline constexpr float kHomeHeight = 60.5f;
+inline constexpr float kHomeAngle = 180.0f;
+inline constexpr float kHFieldOfView = 21.55827f;
+
+/// Vertical field of view that shows `hFieldOfView` degrees across a screen of `aspect`.
+[[nodiscard]] float VerticalFieldOfView(float hFieldOfView, float aspect);
+
+/// Where the sample pieces stand: (colour, piece number, cell).
+struct Placement {
+    int colour;
+    int piece;
+    int cell;
+};
+inline constexpr Placement kSamplePlacements[] = {
+    {0, 0, 33}, {0, 1, 33},              // Red: a stack of two on the track
+    {0, 2, 54},                          // Red: one on its home column
+    {1, 0, 12}, {1, 1, 12}, {1, 2, 12},  // Green: a stack of three on a corner
+    {2, 0, 78},                          // Blue: one on its take-off cell
+    {2, 1, 40},                          // Blue: one on the track
+    {3, 0, 79},                          // Yellow: one on its take-off cell
+    {3, 1, 71},                          // Yellow: one on its home column
+};
+
+class BoardScene {
+  public:
+    /// Builds the scene in `theme` (0..3); `random` feeds the match's dice source.
+    BoardScene(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Random& random,
+               int theme);
+    ~BoardScene();
+
+    /// Screen size in pixels: sets the cameras' aspect and the home zoom.
+    void SetScreenSize(int width, int height);
+    /// Switches the theme: colour scheme, lights and background.
+    void SetTheme(int theme);
+    /// Per-frame upkeep before drawing: the pieces' number labels follow the camera.
+    void BeforeDraw();
+
+    platform::Node root{"Scene"};
+    platform::Environment environment;
+    platform::Node& pivot;
+    platform::Camera& camera;
+    platform::Node& uiRoot;
+    core::GameRule rule;
+    core::RollDice dice;
+    std::unique_ptr<core::Match> match;
+    std::unique_ptr<SceneLights> lights;
+
+    [[nodiscard]] int theme() const { return theme_; }
+    /// A placed piece's node (colour, piece number), for tests and tools.
+    [[nodiscard]] platform::Node& Piece(int colour, int number) const;
+
+  private:
+    platform::Node& plate_;
+    int theme_ = 0;
+};
+
+}  // namespace skyrace::presentation

@@ -1,0 +1,117 @@
+#include "presentation/board_window.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/log.hpp"
+#include "presentation/board_art.hpp"
+#include "presentation/sound_clips.hpp"
+
+namespace skyrace::presentation {
+
+std::unique_ptr<BoardWindow> BoardWindow::Open(const BoardWindowOptions& options) {
+    std::unique_ptr<BoardWindow> self(new BoardWindow());
+    platform::sdl::WindowOptions w;
+    w.width = options.width;
+    w.height = options.height;
+    w.hidden = options.hidden;
+    w.resizable = !options.hidden;
+    w.vsync = !options.hidden;
+    w.multisample = options.multisample;
+    self->window_ = platform::sdl::SdlWindow::Open(w);
+    if (self->window_ == nullptr) return nullptr;
+    self->renderer_ = platform::gl::GlRenderer::Create();
+    if (self->renderer_ == nullptr) return nullptr;
+    self->font_ = platform::sdl::SdlFont::Open(options.font);
+    if (self->font_ == nullptr) return nullptr;
+    self->renderer_->SetGlyphSource(self->font_.get());
+    InstallBoardArt(*self->renderer_);
+    InstallBackground(*self->renderer_, options.background);
+    if (options.sound) {
+        self->audio_ = std::make_unique<platform::sdl::SdlAudio>();
+    } else {
+        self->audio_ = std::make_unique<platform::SilentAudio>();
+    }
+    (void)InstallSoundClips(*self->audio_);
+
+    self->scheduler_ = std::make_unique<platform::Scheduler>(self->clock_);
+    self->tweens_ = std::make_unique<platform::Tweens>(self->clock_);
+    self->random_ = std::make_unique<platform::SeededRandom>(1);
+    self->scene_ = std::make_unique<BoardScene>(*self->scheduler_, *self->tweens_, *self->random_,
+                                                options.theme);
+    self->loop_ = std::make_unique<platform::FrameLoop>(self->clock_, *self->scheduler_,
+                                                        *self->tweens_, self->scene_->root);
+    self->loop_->onDraw = [raw = self.get()] { raw->Draw(); };
+    return self;
+}
+
+BoardWindow::~BoardWindow() {
+    // The scene's tasks and tweens refer to the scheduler and tweens: the scene goes first,
+    // and GL objects go while the context still exists.
+    loop_.reset();
+    scene_.reset();
+    tweens_.reset();
+    scheduler_.reset();
+    renderer_.reset();
+    font_.reset();
+    audio_.reset();
+    window_.reset();
+}
+
+void BoardWindow::Draw() {
+    const glm::ivec2 size = window_->drawableSize();
+    if (size != sceneSize_) {
+        scene_->SetScreenSize(size.x, size.y);
+        sceneSize_ = size;
+    }
+    scene_->BeforeDraw();
+    const glm::vec4 safe = window_->safeArea();
+    platform::LayoutUI(scene_->uiRoot, size,
+                       {{safe.x, safe.y}, {safe.x + safe.z, safe.y + safe.w}});
+    renderer_->BeginFrame(size.x, size.y);
+    renderer_->DrawScene(scene_->root, scene_->camera, scene_->environment, true);
+    renderer_->DrawUI(scene_->uiRoot);
+}
+
+void BoardWindow::Frame(platform::Micros dt) {
+    loop_->Frame(dt);
+}
+
+int BoardWindow::Run() {
+    using Steady = std::chrono::steady_clock;
+    const auto micros = [](Steady::duration d) {
+        return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+    };
+    const platform::Micros step = platform::Clock::kDefaultFrameStep;
+    const auto start = Steady::now();
+    auto last = start;
+    bool redraw = true;
+    while (true) {
+        const auto now = Steady::now();
+        const glm::ivec2 size = window_->drawableSize();
+        input_.Poll(micros(now - start), size.x, size.y);
+        if (input_.quitRequested() || input_.backPressed()) return 0;
+        pointer_.Update(scene_->uiRoot, input_);
+        redraw |= input_.activity() || input_.exposed() || !loop_->idle();
+        if (redraw) {
+            Frame(std::clamp<platform::Micros>(micros(now - last), 0, 4 * step));
+            Present();
+            last = now;
+        }
+        redraw = false;
+        // 30 frames per second while something moves; otherwise sleep until input arrives.
+        const platform::Micros spent = micros(Steady::now() - now);
+        const int wait = loop_->idle()
+                             ? 1000
+                             : static_cast<int>(std::max<platform::Micros>(step - spent, 0) / 1000);
+        if (platform::sdl::SdlInput::WaitForEvent(wait) && !loop_->idle()) {
+            // Input arrived early: keep the frame rate by waiting out the rest of the frame.
+            const platform::Micros left = step - micros(Steady::now() - now);
+            if (left > 1000) std::this_thread::sleep_for(std::chrono::microseconds(left));
+        }
+        if (!loop_->idle()) redraw = true;
+    }
+}
+
+}  // namespace skyrace::presentation

@@ -1,0 +1,99 @@
+#include "presentation/scene_lights.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "platform/camera.hpp"
+#include "presentation/art_ids.hpp"
+
+namespace skyrace::presentation {
+
+using platform::Layer;
+using platform::LayerBit;
+using platform::Light;
+using platform::LightType;
+
+SceneLights::SceneLights(platform::Node& root, platform::Node& cameraNode) : root_(root) {
+    platform::Node& main = root.AddChild("Main Light");
+    main.SetLocalEuler({52.0f, -30.0f, 0.0f});
+    main_ = &main.AddBehaviour<Light>();
+    main_->type = LightType::Directional;
+    main_->colour = {1.0f, 0.97f, 0.92f};
+    main_->shadows = true;
+
+    platform::Node& back = root.AddChild("Dark Back Light");
+    back.SetLocalEuler({35.0f, 150.0f, 0.0f});
+    back_ = &back.AddBehaviour<Light>();
+    back_->type = LightType::Directional;
+    back_->colour = {0.45f, 0.55f, 1.0f};
+    back_->intensity = 0.22f;
+    back_->enabled = false;
+
+    platform::Node& cam = cameraNode.AddChild("Camera Light");
+    cam_ = &cam.AddBehaviour<Light>();
+    cam_->type = LightType::Directional;
+    cam_->colour = {1.0f, 1.0f, 1.0f};
+    cam_->cullingMask = LayerBit(Layer::Chess);
+}
+
+void SceneLights::Apply(int theme, platform::Environment& environment,
+                        const core::BoardInfo& board) {
+    theme_ = theme >= 0 && theme <= 3 ? theme : 0;
+    dark_ = IsDarkTheme(theme_);
+    if (!dark_) {
+        environment.ambient = kLightAmbient;
+        environment.backgroundTexture = art::kTextureBackground;
+        main_->cullingMask = ~0u;
+        main_->intensity = kNormalModeMainLightPower;
+        back_->enabled = false;
+        for (Light* l : cells_)
+            l->enabled = false;
+        return;
+    }
+    environment.ambient = glm::vec3(0.0f);
+    environment.backgroundTexture = art::kTextureDarkBackground;
+    main_->cullingMask = ~0u & ~LayerBit(Layer::Default);
+    main_->intensity = kDarkModeMainLightPower;
+    back_->enabled = true;
+    if (cells_.empty()) {
+        const int count = core::kBoardCells - 4;
+        cells_.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            platform::Node& n = root_.AddChild(std::to_string(i) + "-SmallLight");
+            const glm::vec3 p = board.roads[static_cast<std::size_t>(i)].ChessPosition(0);
+            n.SetLocalPosition({p.x, 2.0f, p.z});
+            n.SetLocalEuler({90.0f, 0.0f, 0.0f});  // spot lights shine straight down
+            Light& l = n.AddBehaviour<Light>();
+            l.enabled = false;
+            l.colour = {1.0f, 0.93f, 0.78f};
+            cells_.push_back(&l);
+        }
+    }
+    for (Light* l : cells_) {
+        if (theme_ == 2) {
+            l->type = LightType::Point;
+            l->range = 3.0f;
+            l->intensity = 4.5f;
+        } else {
+            l->type = LightType::Spot;
+            l->range = 5.0f;
+            l->intensity = 3.3f;
+            l->spotAngle = 60.0f;
+        }
+    }
+    UpdateLighting(board);
+}
+
+void SceneLights::UpdateLighting(const core::BoardInfo& board) {
+    if (!dark_) return;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        cells_[i]->enabled = board.roads[i].numberOfChess() > 0;
+    }
+}
+
+void SceneLights::DimLight(float height) {
+    cam_->intensity = dark_ ? kDarkModeMainLightPower + std::abs(height) / -300.0f
+                            : kNormalModeMainLightPower + std::abs(height) / -185.0f;
+}
+
+}  // namespace skyrace::presentation
