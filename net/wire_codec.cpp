@@ -43,7 +43,7 @@ std::string WireError::Describe() const {
             if (name.empty()) return "string count " + Number(value) + " too large";
             return name + " of " + Number(value) + " characters too long";
         case WireErrorKind::TrailingBytes:
-            return Number(value) + " trailing bytes";
+            return Number(value) + (value == 1 ? " trailing byte" : " trailing bytes");
         case WireErrorKind::OutOfRange:
             return name + "=" + Number(value) + " out of range " + Number(range.min) + ".." +
                    Number(range.max);
