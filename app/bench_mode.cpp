@@ -59,10 +59,9 @@ int RunBench(const BenchArgs& args) {
     std::printf("matches %d seconds %.3f matches_per_second %.1f\n", args.matches, seconds,
                 args.matches / seconds);
     std::printf("signature %s\n", HashText(signature).c_str());
-    std::fprintf(stderr, "frames %llu stepped %llu (%.1f%% skipped)\n",
-                 static_cast<unsigned long long>(frames),
-                 static_cast<unsigned long long>(framesRun),
-                 frames ? 100.0 * static_cast<double>(frames - framesRun) / frames : 0.0);
+    std::printf("frames %llu stepped %llu (%.1f%% skipped)\n",
+                static_cast<unsigned long long>(frames), static_cast<unsigned long long>(framesRun),
+                frames ? 100.0 * static_cast<double>(frames - framesRun) / frames : 0.0);
     return 0;
 }
 

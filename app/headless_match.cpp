@@ -129,7 +129,8 @@ class Stage final : public core::HudPort,
 }  // namespace
 
 struct HeadlessMatch::Impl {
-    Impl(const HeadlessOptions& options, const platform::Preferences& prefs, Emit emit)
+    Impl(const HeadlessOptions& options, const platform::Preferences& prefs, Emit emit,
+         core::NetworkHub* hub)
         : scheduler(clock),
           tweens(clock),
           loop(clock, scheduler, tweens, root),
@@ -155,7 +156,8 @@ struct HeadlessMatch::Impl {
         ports.confirm = &stage;
         ports.dice = &stage;
         ports.log = &stage;
-        match = std::make_unique<core::Match>(scheduler, tweens, root, config, ports, rollDice);
+        match =
+            std::make_unique<core::Match>(scheduler, tweens, root, config, ports, rollDice, hub);
         match->control.random = &choiceRandom;
         stage.Attach(*match);
     }
@@ -175,14 +177,34 @@ struct HeadlessMatch::Impl {
 };
 
 HeadlessMatch::HeadlessMatch(const HeadlessOptions& options, const platform::Preferences& prefs,
-                             Emit emit)
-    : impl_(std::make_unique<Impl>(options, prefs, std::move(emit))) {}
+                             Emit emit, core::NetworkHub* hub)
+    : impl_(std::make_unique<Impl>(options, prefs, std::move(emit), hub)) {}
 
 HeadlessMatch::~HeadlessMatch() = default;
 
+void HeadlessMatch::Start() {
+    impl_->match->Start();
+}
+
+void HeadlessMatch::Frame() {
+    impl_->loop.Frame();
+}
+
+bool HeadlessMatch::done() const {
+    return impl_->stage.done();
+}
+
+core::Match& HeadlessMatch::match() const {
+    return *impl_->match;
+}
+
+const core::GameRule& HeadlessMatch::config() const {
+    return impl_->config;
+}
+
 bool HeadlessMatch::Run(std::uint64_t maxFrames) {
     Impl& m = *impl_;
-    m.match->Start();
+    Start();
     if (!m.realtime) {
         m.loop.RunVirtual([&m] { return m.stage.done(); }, maxFrames);
         return m.stage.done();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/game_rule.hpp"
+#include "core/match.hpp"
 #include "core/types.hpp"
 #include "platform/preferences.hpp"
 
@@ -37,11 +38,21 @@ class HeadlessMatch {
     /// One line per event ("roll Red 6", "message Red Turn", ...); null for no output.
     using Emit = std::function<void(std::string_view)>;
 
-    HeadlessMatch(const HeadlessOptions& options, const platform::Preferences& prefs, Emit emit);
+    /// With a `hub` the match is one device of a network match (the hub must outlive it).
+    HeadlessMatch(const HeadlessOptions& options, const platform::Preferences& prefs, Emit emit,
+                  core::NetworkHub* hub = nullptr);
     ~HeadlessMatch();
 
     /// Plays to the game-over panel; false if `maxFrames` frames passed first.
     bool Run(std::uint64_t maxFrames = 50'000'000);
+
+    // Stepping by hand (several devices on one clock): Start once, then one Frame at a time.
+    void Start();
+    void Frame();
+    /// The game-over panel has been shown.
+    [[nodiscard]] bool done() const;
+    [[nodiscard]] core::Match& match() const;
+    [[nodiscard]] const core::GameRule& config() const;
 
     /// FNV-1a over colour, number, cell and finished flag of every piece in play.
     [[nodiscard]] std::uint64_t hash() const;

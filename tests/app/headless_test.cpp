@@ -1,0 +1,270 @@
+// Whole matches without a display: every seat mix and rule slot ends, outputs are reproducible,
+// and 2-4 devices on an in-process network play the same match.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/headless_match.hpp"
+#include "core/relay_network.hpp"
+#include "platform/memory_preferences.hpp"
+#include "platform/seeded_random.hpp"
+
+namespace skyrace::app {
+namespace {
+
+using core::PlayerType;
+
+std::vector<std::string> Play(const HeadlessOptions& options, std::uint64_t maxFrames = 50'000'000,
+                              bool* ended = nullptr) {
+    platform::MemoryPreferences prefs;
+    std::vector<std::string> lines;
+    HeadlessMatch match(options, prefs, [&](std::string_view l) { lines.emplace_back(l); });
+    const bool done = match.Run(maxFrames);
+    if (ended != nullptr) *ended = done;
+    if (done) {
+        std::string over = "gameover";
+        for (int c : match.finishingOrder()) {
+            over += ' ';
+            over += core::kColorLabel[c];
+        }
+        lines.push_back(over);
+        lines.push_back("hash " + HashText(match.hash()));
+    }
+    return lines;
+}
+
+TEST(Headless, EveryMixOfSeatsAndEveryRuleSlotEnds) {
+    const std::array<PlayerType, 3> kinds = {PlayerType::Human, PlayerType::AI, PlayerType::None};
+    int played = 0;
+    for (int mix = 0; mix < 81; ++mix) {
+        HeadlessOptions o;
+        int taking = 0, humans = 0;
+        for (int c = 0, m = mix; c < 4; ++c, m /= 3) {
+            o.players[c] = kinds[m % 3];
+            taking += o.players[c] != PlayerType::None;
+            humans += o.players[c] == PlayerType::Human;
+        }
+        if (taking < 2) continue;
+        o.rule = mix % 4;
+        o.seed = static_cast<std::uint64_t>(mix);
+        o.autoRoll = mix % 2 == 0;
+        bool ended = false;
+        const auto lines = Play(o, 50'000'000, &ended);
+        ASSERT_TRUE(ended) << "mix " << mix;
+        int wins = 0;
+        for (const auto& l : lines)
+            wins += l.rfind("win ", 0) == 0;
+        // Over when every person has finished, or when one colour is left.
+        if (humans == 0) {
+            EXPECT_EQ(wins, taking - 1) << "mix " << mix;
+        } else {
+            EXPECT_GE(wins, 1) << "mix " << mix;
+            EXPECT_LE(wins, taking - 1) << "mix " << mix;
+        }
+        ++played;
+    }
+    EXPECT_EQ(played, 72);
+}
+
+TEST(Headless, OnePersonEndsTheMatchWhenItFinishes) {
+    HeadlessOptions o;  // person Red against three computers
+    o.seed = 21;
+    const auto lines = Play(o);
+    std::string lastWin;
+    for (const auto& l : lines) {
+        if (l.rfind("win ", 0) == 0) lastWin = l;
+    }
+    EXPECT_EQ(lastWin.rfind("win Red ", 0), 0u) << lastWin;
+}
+
+TEST(Headless, SameSeedSameOutputDifferentSeedDifferentMatch) {
+    HeadlessOptions o;
+    o.seed = 1234;
+    const auto a = Play(o);
+    const auto b = Play(o);
+    EXPECT_EQ(a, b);
+    o.seed = 1235;
+    EXPECT_NE(Play(o), a);
+}
+
+TEST(Headless, RealTimeGivesTheSameEventsAsTurbo) {
+    HeadlessOptions o;
+    o.seed = 5;
+    o.players = {PlayerType::AI, PlayerType::AI, PlayerType::None, PlayerType::None};
+    const std::uint64_t frames = 130;  // four seconds of match: the opening and the first rolls
+    const auto turbo = Play(o, frames);
+    o.realtime = true;
+    const auto paced = Play(o, frames);
+    EXPECT_EQ(turbo, paced);
+    EXPECT_GE(turbo.size(), 4u);
+}
+
+TEST(Headless, ScriptedDiceComeFirst) {
+    HeadlessOptions o;
+    o.seed = 9;
+    o.dice = {4, 6, 6, 2};
+    const auto lines = Play(o);
+    const std::vector<std::string> order = {"roll Red 4", "roll Green 6", "roll Blue 6",
+                                            "roll Yellow 2"};
+    std::vector<std::string> rolls;
+    for (const auto& l : lines) {
+        if (l.rfind("roll ", 0) == 0) rolls.push_back(l);
+    }
+    ASSERT_GE(rolls.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(rolls.begin(), rolls.begin() + 4), order);
+}
+
+// ---- Several devices on one in-process network. ----
+
+/// Devices 0..n-1 (0 hosts) playing one match; persons' seats belong to the devices in seat
+/// order. Each device keeps its own log of rolls, touches and wins.
+struct NetworkMatch {
+    NetworkMatch(int devices, std::uint64_t seed, std::array<PlayerType, 4> players)
+        : hostRandom(seed), hostDice(hostRandom), net(devices, hostDice) {
+        HeadlessOptions o;
+        o.players = players;
+        o.seed = seed;
+        logs.resize(static_cast<std::size_t>(devices));
+        for (int d = 0; d < devices; ++d) {
+            auto& log = logs[static_cast<std::size_t>(d)];
+            matches.push_back(std::make_unique<HeadlessMatch>(
+                o, prefs,
+                [&log](std::string_view l) {
+                    if (l.rfind("message ", 0) != 0) log.emplace_back(l);  // messages are local
+                },
+                &net.hub(d)));
+            net.Attach(d, matches.back()->match().centre);
+        }
+        net.Begin(matches[0]->config());
+        for (auto& m : matches)
+            m->Start();
+    }
+
+    /// Runs every present device frame by frame, delivering messages between frames.
+    bool Run(std::uint64_t maxFrames, int leaver = -1, std::uint64_t leaveAt = 0) {
+        for (std::uint64_t f = 0; f < maxFrames; ++f) {
+            if (f == leaveAt && leaver > 0) net.Leave(leaver);
+            bool allDone = true;
+            for (int d = 0; d < net.devices(); ++d) {
+                if (!net.present(d)) continue;
+                matches[static_cast<std::size_t>(d)]->Frame();
+                allDone = allDone && matches[static_cast<std::size_t>(d)]->done();
+            }
+            net.Deliver();
+            if (allDone) return true;
+        }
+        return false;
+    }
+
+    platform::MemoryPreferences prefs;
+    platform::SeededRandom hostRandom;
+    core::RollDice hostDice;
+    core::RelayNetwork net;
+    std::vector<std::unique_ptr<HeadlessMatch>> matches;
+    std::vector<std::vector<std::string>> logs;
+};
+
+struct NetworkCase {
+    const char* name;
+    int devices;
+    std::array<PlayerType, 4> players;
+    int leaver;  // -1: nobody leaves
+};
+
+class Network : public ::testing::TestWithParam<NetworkCase> {};
+
+TEST_P(Network, EveryDeviceSeesTheSameMatch) {
+    const NetworkCase& t = GetParam();
+    NetworkMatch m(t.devices, 77, t.players);
+    ASSERT_TRUE(m.Run(2'000'000, t.leaver, 6000)) << "the match did not end";
+    const auto& host = m.logs[0];
+    EXPECT_GT(host.size(), 100u);
+    for (int d = 1; d < t.devices; ++d) {
+        const auto& log = m.logs[static_cast<std::size_t>(d)];
+        if (d == t.leaver) {
+            // What it saw before it left is the start of the host's log.
+            ASSERT_LE(log.size(), host.size());
+            EXPECT_TRUE(std::equal(log.begin(), log.end(), host.begin())) << "device " << d;
+            continue;
+        }
+        EXPECT_EQ(log, host) << "device " << d;
+        EXPECT_EQ(m.matches[static_cast<std::size_t>(d)]->hash(), m.matches[0]->hash());
+    }
+}
+
+constexpr PlayerType H = PlayerType::Human;
+constexpr PlayerType A = PlayerType::AI;
+constexpr PlayerType N = PlayerType::None;
+
+INSTANTIATE_TEST_SUITE_P(Devices, Network,
+                         ::testing::Values(NetworkCase{"TwoDevices", 2, {H, A, H, N}, -1},
+                                           NetworkCase{"ThreeDevices", 3, {H, H, A, H}, -1},
+                                           NetworkCase{"FourDevices", 4, {H, H, H, H}, -1},
+                                           NetworkCase{"TwoDevicesOneLeaves", 2, {H, A, H, N}, 1},
+                                           NetworkCase{"ThreeDevicesOneLeaves", 3, {H, H, A, H}, 2},
+                                           NetworkCase{"FourDevicesOneLeaves", 4, {H, H, H, H}, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The command line. ----
+
+std::string RunCommand(const std::string& args, int* status) {
+    const std::string command = std::string(SKYRACE_BINARY) + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr)
+        out += buffer;
+    const int rc = pipe != nullptr ? pclose(pipe) : -1;
+    *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+TEST(HeadlessCommand, PrintsSeedFirstAndGameOverAndHashLast) {
+    int status = 0;
+    const std::string out = RunCommand("--headless --seed 3 --players ai,none,ai,none", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.rfind("seed 3\n", 0), 0u);
+    const std::size_t over = out.rfind("\ngameover ");
+    ASSERT_NE(over, std::string::npos);
+    const std::string tail = out.substr(over + 1);
+    EXPECT_NE(tail.find("\nhash "), std::string::npos);
+    EXPECT_EQ(tail.size(), std::string("gameover Red Blue\nhash 0123456789abcdef\n").size());
+}
+
+TEST(HeadlessCommand, BadOptionsFailWithAClearMessage) {
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"--headless --players ai,ai", "four entries"},
+          Case{"--headless --players ai,none,none,none", "two colours"},
+          Case{"--headless --levels low,mid,high,best", "unknown level"},
+          Case{"--headless --rule 7", "--rule"},
+          Case{"--headless --set canFlyThrough=2", "canFlyThrough"},
+          Case{"--headless --set bogus=1", "unknown field"},
+          Case{"--headless --dice 6,7", "--dice"}, Case{"--headless --seed -4", "--seed"}}) {
+        int status = 0;
+        const std::string out = RunCommand(c.args, &status);
+        EXPECT_NE(status, 0) << c.args;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.args << ": " << out;
+    }
+}
+
+TEST(BenchCommand, PrintsTheFiguresAndAStableSignature) {
+    int status = 0;
+    const std::string a = RunCommand("bench --matches 3 --seed 10", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(a.rfind("matches 3 seconds ", 0), 0u) << a;
+    const std::size_t sig = a.find("signature ");
+    ASSERT_NE(sig, std::string::npos);
+    const std::string b = RunCommand("bench --matches 3 --seed 10", &status);
+    EXPECT_EQ(a.substr(sig, 26), b.substr(b.find("signature "), 26));
+}
+
+}  // namespace
+}  // namespace skyrace::app
