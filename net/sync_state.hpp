@@ -81,6 +81,8 @@ struct NetPlayerDelta {
     NetPlayerValues values;
 };
 
+/// The host's authoritative copy of one match player's synchronised variables. Setters mark a
+/// variable's bit only when the value differs; WriteDelta sends and clears the marks.
 class NetPlayerDataState : public ChangeTracked<NetPlayerValues> {
   public:
     static constexpr std::uint32_t kPlayerIndexBit = 1;
@@ -131,14 +133,17 @@ struct GameRoomValues {
     friend bool operator==(const GameRoomValues&, const GameRoomValues&) = default;
 };
 
-/// A decoded room block. `lobby` is empty when the block's lobby marker was 0; in a delta,
-/// `values` holds meaningful entries only for the bits set in `mask`.
+/// A decoded room block, or a client's copy of one. `lobby` is empty when the block's lobby
+/// marker was 0. `mask` names the variables carried: every bit in an initial block, the
+/// change mask in a delta (whose `values` are meaningful only for those bits).
 struct GameRoomBlock {
     std::optional<LobbySlot> lobby;
     std::uint32_t mask = 0;
     GameRoomValues values;
 };
 
+/// The host's authoritative copy of one room player's synchronised variables, plus the lobby
+/// seat and ready flag that the networking layer sends with them.
 class GameRoomDataState : public ChangeTracked<GameRoomValues> {
   public:
     static constexpr std::uint32_t kPlayerNameBit = 1;

@@ -122,8 +122,9 @@ std::optional<GameMessage> ParseMessage(std::string_view method, std::span<const
     const std::size_t wanted =
         1 + std::visit([](const auto& c) { return std::size(c.kFields); }, message.call);
     if (words.size() != wanted) {
-        error = std::string(method) + " takes a network id and " + std::to_string(wanted - 1) +
-                " arguments";
+        const std::size_t arguments = wanted - 1;
+        error = std::string(method) + " takes a network id and " + std::to_string(arguments) +
+                (arguments == 1 ? " argument" : " arguments");
         return std::nullopt;
     }
     if (!ParseNumber(words[0], message.netId)) {

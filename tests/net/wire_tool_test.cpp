@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "0D 00 02 00 FB D8 C8 CA 2A 01 00 FB FF FF FF FF 00", 0},
         ToolCase{"EncodeUnknown", "encode CmdNothing 1", "error unknown message CmdNothing", 1},
         ToolCase{"EncodeArgumentCount", "encode RpcUpdateDiceNumber 1",
-                 "error RpcUpdateDiceNumber takes a network id and 1 arguments", 1},
+                 "error RpcUpdateDiceNumber takes a network id and 1 argument", 1},
         ToolCase{"EncodeBadBool", "encode CmdPlayerTouched 3 2 31 yes",
                  "error bad isManualAction 'yes'", 1},
         ToolCase{"DecodeTouch", "decode 09 00 05 00 FB 15 CA 03 13 03 02 1F 01",
