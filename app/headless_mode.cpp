@@ -125,7 +125,8 @@ int RunHeadless(const HeadlessArgs& args) {
             args.dataDir.empty() ? platform::DefaultDataDir() : std::filesystem::path(args.dataDir);
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
-        prefs = std::make_unique<platform::SqlitePreferences>(dir / "preferences.db");
+        prefs = std::make_unique<platform::SqlitePreferences>(
+            dir / platform::SqlitePreferences::kFileName);
     }
     std::cout << "seed " << options.seed << '\n';
     HeadlessMatch match(options, *prefs, [](std::string_view line) { std::cout << line << '\n'; });

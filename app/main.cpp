@@ -4,9 +4,14 @@
 #include <iostream>
 
 #include "app/mode.hpp"
+#include "platform/desktop/spdlog_log_sink.hpp"
+#include "platform/log.hpp"
 #include "skyrace_version.hpp"
 
 int main(int argc, char** argv) {
+    // Errors and notices go to standard error, never into the output of a mode.
+    skyrace::platform::SpdlogLogSink logSink;
+    skyrace::platform::ScopedLogSink logScope(logSink);
     CLI::App cli{"Skyrace: a race board game for up to four colours."};
     cli.set_version_flag("--version", "skyrace " SKYRACE_VERSION);
     cli.require_subcommand(0, 1);
