@@ -351,13 +351,13 @@ void InstallBoardArt(platform::Renderer& renderer) {
             renderer.SetMaterial(ids::BoardMaterial(c, scheme), tile);
             Material chess;
             chess.colour = glm::vec4(colour, 1.0f);
-            chess.specular = 0.55f;
+            chess.specular = 0.4f;
             chess.shininess = 40.0f;
             renderer.SetMaterial(ids::ChessMaterial(c, scheme), chess);
         }
         Material plate;
-        plate.colour = scheme == 0 ? glm::vec4(0.97f, 0.94f, 0.86f, 1.0f)
-                                   : glm::vec4(0.95f, 0.95f, 0.97f, 1.0f);
+        plate.colour = scheme == 0 ? glm::vec4(0.98f, 0.95f, 0.87f, 1.0f)
+                                   : glm::vec4(0.97f, 0.95f, 0.9f, 1.0f);
         plate.specular = 0.08f;
         renderer.SetMaterial(art::kMaterialBoardBase + scheme, plate);
     }

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/chess_info.hpp"
@@ -113,9 +114,13 @@ platform::Node& BoardScene::Piece(int colour, int number) const {
 }
 
 void BoardScene::BeforeDraw() {
-    // Number labels lie flat, turned to the camera's yaw, and show only from well above.
-    const float yaw = platform::EulerFromQuat(pivot.localRotation()).y;
-    float pitch = platform::EulerFromQuat(camera.node().localRotation()).x;
+    // Number labels lie flat, turned to the camera's yaw, and show only from well above. Yaw and
+    // pitch come from the view direction: Euler angles read back from a rotation are ambiguous
+    // (a yaw of 180 can come back as pitch 180, roll 180).
+    const glm::vec3 ahead = pivot.localRotation() * glm::vec3(0, 0, 1);
+    const float yaw = glm::degrees(std::atan2(ahead.x, ahead.z));
+    const glm::vec3 look = camera.node().localRotation() * glm::vec3(0, 0, 1);
+    const float pitch = glm::degrees(std::asin(std::clamp(-look.y, -1.0f, 1.0f)));
     const bool fromAbove = pitch > 50.0f && pitch < 180.0f;
     const glm::quat facing = platform::Yaw(yaw);
     for (auto& player : match->control.player) {
@@ -124,7 +129,16 @@ void BoardScene::BeforeDraw() {
             platform::Node* label = piece->node().Find("Label");
             if (label == nullptr) continue;
             const int n = piece->displayNumber();
-            const bool show = fromAbove && n >= 2 && n <= 4;
+            // One label per stack, on its top piece: the others would sit just below it.
+            bool top = true;
+            for (core::ChessInfo* other : player->chess) {
+                if (other != nullptr && other != piece &&
+                    other->currentPosition() == piece->currentPosition() &&
+                    other->node().WorldPosition().y > piece->node().WorldPosition().y) {
+                    top = false;
+                }
+            }
+            const bool show = fromAbove && top && n >= 2 && n <= 4;
             label->SetActive(show);
             if (!show) continue;
             label->render.material = art::LabelMaterial(n);

@@ -13,26 +13,35 @@ using platform::LayerBit;
 using platform::Light;
 using platform::LightType;
 
+namespace {
+// Light colours scale the fixed light powers to this art: in the dark themes the pieces are lit
+// by the main light, the cell lights and the camera light together, so each is dimmer.
+constexpr glm::vec3 kDayLight{0.86f, 0.83f, 0.78f};
+constexpr glm::vec3 kDayCameraLight{0.34f, 0.34f, 0.36f};
+constexpr glm::vec3 kMoonLight{0.46f, 0.46f, 0.5f};
+constexpr glm::vec3 kNightCameraLight{0.26f, 0.26f, 0.3f};
+}  // namespace
+
 SceneLights::SceneLights(platform::Node& root, platform::Node& cameraNode) : root_(root) {
     platform::Node& main = root.AddChild("Main Light");
-    main.SetLocalEuler({52.0f, -30.0f, 0.0f});
+    main.SetLocalEuler({50.0f, 150.0f, 0.0f});
     main_ = &main.AddBehaviour<Light>();
     main_->type = LightType::Directional;
-    main_->colour = {1.0f, 0.97f, 0.92f};
+    main_->colour = {0.86f, 0.83f, 0.78f};
     main_->shadows = true;
 
     platform::Node& back = root.AddChild("Dark Back Light");
-    back.SetLocalEuler({35.0f, 150.0f, 0.0f});
+    back.SetLocalEuler({35.0f, -30.0f, 0.0f});
     back_ = &back.AddBehaviour<Light>();
     back_->type = LightType::Directional;
-    back_->colour = {0.45f, 0.55f, 1.0f};
+    back_->colour = {0.6f, 0.65f, 0.85f};
     back_->intensity = 0.22f;
     back_->enabled = false;
 
     platform::Node& cam = cameraNode.AddChild("Camera Light");
     cam_ = &cam.AddBehaviour<Light>();
     cam_->type = LightType::Directional;
-    cam_->colour = {1.0f, 1.0f, 1.0f};
+    cam_->colour = {0.42f, 0.42f, 0.45f};
     cam_->cullingMask = LayerBit(Layer::Chess);
 }
 
@@ -45,6 +54,8 @@ void SceneLights::Apply(int theme, platform::Environment& environment,
         environment.backgroundTexture = art::kTextureBackground;
         main_->cullingMask = ~0u;
         main_->intensity = kNormalModeMainLightPower;
+        main_->colour = kDayLight;
+        cam_->colour = kDayCameraLight;
         back_->enabled = false;
         for (Light* l : cells_)
             l->enabled = false;
@@ -54,6 +65,8 @@ void SceneLights::Apply(int theme, platform::Environment& environment,
     environment.backgroundTexture = art::kTextureDarkBackground;
     main_->cullingMask = ~0u & ~LayerBit(Layer::Default);
     main_->intensity = kDarkModeMainLightPower;
+    main_->colour = kMoonLight;
+    cam_->colour = kNightCameraLight;
     back_->enabled = true;
     if (cells_.empty()) {
         const int count = core::kBoardCells - 4;
@@ -65,7 +78,7 @@ void SceneLights::Apply(int theme, platform::Environment& environment,
             n.SetLocalEuler({90.0f, 0.0f, 0.0f});  // spot lights shine straight down
             Light& l = n.AddBehaviour<Light>();
             l.enabled = false;
-            l.colour = {1.0f, 0.93f, 0.78f};
+            l.colour = {0.62f, 0.58f, 0.5f};
             cells_.push_back(&l);
         }
     }

@@ -73,6 +73,15 @@ float ShadowFactor() {
     return sum / 9.0;
 }
 
+// Bright spots roll off smoothly instead of clipping; the whole colour is scaled by its
+// brightest channel, so strongly lit colours keep their hue instead of going white.
+vec3 SoftClip(vec3 c) {
+    float m = max(max(c.r, c.g), c.b);
+    if (m <= 0.8) return c;
+    float rolled = 0.8 + 0.2 * (1.0 - exp(-(m - 0.8) * 5.0));
+    return c * (rolled / m);
+}
+
 void main() {
     vec4 base = uColour;
     if (uTextured != 0) base *= texture(uTexture, vUv + uTextureOffset);
@@ -86,7 +95,7 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(uCameraPosition - vWorld);
     // Softer than plain ambient: a little more from the sky than from the ground.
-    vec3 light = uAmbient * (0.8 + 0.35 * (n.y * 0.5 + 0.5));
+    vec3 light = uAmbient * (0.55 + 0.45 * (n.y * 0.5 + 0.5));
     vec3 shine = vec3(0.0);
     float shadow = uShadowed != 0 ? ShadowFactor() : 1.0;
     for (int i = 0; i < 8; ++i) {
@@ -120,7 +129,7 @@ void main() {
             shine += L.colourRange.rgb * pow(max(dot(n, h), 0.0), uShininess) * uSpecular * attenuation;
         }
     }
-    fragColour = vec4(albedo * light + shine + uEmission, alpha);
+    fragColour = vec4(SoftClip(albedo * light + shine + uEmission), alpha);
 }
 )";
 

@@ -1,0 +1,158 @@
+// The first visible board, drawn offscreen: colours where the pieces and cells are, darkness of
+// the dark themes, stacks that stand taller than single pieces, and the screenshot command.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/board.hpp"
+#include "platform/gl/png.hpp"
+#include "tests/render/render_fixture.hpp"
+
+namespace skyrace::render_test {
+namespace {
+
+using presentation::BoardScene;
+
+/// A point on the side of a piece that faces the camera, between its white stripe and its top.
+glm::vec3 PieceSide(const platform::Node& piece, const platform::Camera& camera) {
+    const glm::vec3 p = piece.WorldPosition();
+    glm::vec3 toCamera = camera.node().WorldPosition() - p;
+    toCamera.y = 0.0f;
+    return p + glm::normalize(toCamera) * 0.36f + glm::vec3(0.0f, -0.015f, 0.0f);
+}
+
+struct PieceCase {
+    const char* name;
+    int theme;
+    int colour;
+    int piece;  // a single piece: on the track, home column or take-off cell, or in the airport
+};
+
+class PieceColour : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(PieceColour, ThePixelOnAPieceHasItsColour) {
+    const PieceCase& c = GetParam();
+    DrawnBoard& b = Board(c.theme);
+    ASSERT_NE(b.window, nullptr);
+    const glm::vec3 px =
+        b.AtWorld(PieceSide(b.window->scene().Piece(c.colour, c.piece), b.window->scene().camera));
+    EXPECT_TRUE(Dominant(px, c.colour)) << "pixel " << px.r << " " << px.g << " " << px.b;
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, PieceColour,
+                         ::testing::Values(PieceCase{"RedHomeColumnLight", 0, 0, 2},
+                                           PieceCase{"GreenAirportLight", 0, 1, 3},
+                                           PieceCase{"BlueTrackLight", 0, 2, 1},
+                                           PieceCase{"YellowTakeOffLight", 0, 3, 0},
+                                           PieceCase{"RedHomeColumnOtherScheme", 1, 0, 2},
+                                           PieceCase{"BlueTakeOffOtherScheme", 1, 2, 0},
+                                           PieceCase{"RedHomeColumnDarkPoint", 2, 0, 2},
+                                           PieceCase{"YellowHomeColumnDarkPoint", 2, 3, 1},
+                                           PieceCase{"GreenAirportDarkSpot", 3, 1, 3},
+                                           PieceCase{"BlueTrackDarkSpot", 3, 2, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+float MeanLuminance(const platform::Image& img) {
+    double sum = 0.0;
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x)
+            sum += Luminance(glm::vec3(img.At(x, y)));
+    }
+    return static_cast<float>(sum / (static_cast<double>(img.width) * img.height));
+}
+
+TEST(BoardRender, DarkThemesAreDarkerThanLightOnes) {
+    const float light = std::min(MeanLuminance(Board(0).picture), MeanLuminance(Board(1).picture));
+    const float dark = std::max(MeanLuminance(Board(2).picture), MeanLuminance(Board(3).picture));
+    EXPECT_GT(light, 0.4f);
+    EXPECT_LT(dark, light * 0.5f);
+}
+
+TEST(BoardRender, DarkThemesLightOnlyTheCellsThatHoldPieces) {
+    // Cell 40 holds a Blue piece; cell 0 holds none. Look at each tile beside the cell's centre.
+    for (int theme : {2, 3}) {
+        DrawnBoard& b = Board(theme);
+        const core::BoardInfo& board = b.window->scene().match->board.board;
+        const auto beside = [&](int cell) {
+            const glm::vec3 p = board.roads[cell].node->WorldPosition();
+            return b.AtWorld(p + glm::vec3(0.0f, 0.45f, 0.6f));
+        };
+        EXPECT_GT(Luminance(beside(40)), 3.0f * Luminance(beside(0)) + 0.05f) << "theme " << theme;
+        EXPECT_LT(Luminance(beside(0)),
+                  0.5f * Luminance(Board(0).AtWorld(board.roads[0].node->WorldPosition() +
+                                                    glm::vec3(0.0f, 0.45f, 0.6f))));
+    }
+}
+
+/// How far above the projection of a world point the piece standing there reaches on screen,
+/// in pixels: the top of the run of the piece's colour going up the screen column from it,
+/// bridging the short gaps of its white stripes and emblem.
+int ColouredHeightAbove(const DrawnBoard& b, glm::vec3 base, int colour) {
+    // A column beside the middle, clear of the plane's white body along the piece's axis.
+    const platform::Camera& camera = b.window->scene().camera;
+    const glm::vec3 right = camera.node().WorldRotation() * glm::vec3(1, 0, 0);
+    const glm::vec3 s = camera.WorldToScreenPoint(base + right * 0.2f);
+    int top = -1;
+    for (int dy = -4; dy < 160 && dy - top <= 8; ++dy) {
+        if (Dominant(b.At({s.x, s.y + dy}), colour)) top = dy;
+    }
+    return top;
+}
+
+TEST(BoardRender, AStackOfThreeStandsTallerThanASinglePiece) {
+    for (int theme : {0, 2}) {
+        DrawnBoard& b = Board(theme);
+        const BoardScene& scene = b.window->scene();
+        // Three Green pieces on cell 12 and one Blue piece on cell 40, both on Red tiles;
+        // measured from where each stands on its tile.
+        const glm::vec3 stack = scene.Piece(1, 0).WorldPosition() - glm::vec3(0, 0.2f, 0);
+        const glm::vec3 single = scene.Piece(2, 1).WorldPosition() - glm::vec3(0, 0.2f, 0);
+        const int tall = ColouredHeightAbove(b, stack, 1);
+        const int low = ColouredHeightAbove(b, single, 2);
+        // Each further piece adds its side, 0.375 units of height, about 8 pixels here.
+        EXPECT_GT(low, 8) << "theme " << theme;
+        EXPECT_GT(tall, low + 12) << "theme " << theme << ": stack " << tall << ", single " << low;
+    }
+}
+
+struct CommandCase {
+    const char* name;
+    std::string arguments;
+    int exitCode;
+    int width, height;  // of the picture written; 0 when none is
+};
+
+class ScreenshotCommand : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(ScreenshotCommand, WritesThePictureOrRefuses) {
+    const CommandCase& c = GetParam();
+    const std::string file = ::testing::TempDir() + "skyrace_shot_" + c.name + ".png";
+    std::remove(file.c_str());
+    const std::string command = std::string(SKYRACE_BINARY) + " --screenshot " + file + " " +
+                                c.arguments + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    const platform::Image img = platform::gl::ReadPng(file);
+    EXPECT_EQ(img.width, c.width);
+    EXPECT_EQ(img.height, c.height);
+    if (c.width > 0) {
+        // A real picture: the board's middle is not the background's colour.
+        EXPECT_NE(glm::vec3(img.At(c.width / 2, c.height / 2)), glm::vec3(img.At(2, 2)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenshotCommand,
+    ::testing::Values(CommandCase{"DefaultSize", "", 0, 1280, 720},
+                      CommandCase{"SmallDark", "--size 320x200 --theme 2", 0, 320, 200},
+                      CommandCase{"Portrait", "--size 270x480 --theme 1", 0, 270, 480},
+                      CommandCase{"BadSize", "--size 320by200", 2, 0, 0},
+                      CommandCase{"TinySize", "--size 4x4", 2, 0, 0},
+                      CommandCase{"ThemeOutOfRange", "--theme 4", 105, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace skyrace::render_test
