@@ -27,8 +27,9 @@ void FrameLoop::Frame(Micros dt) {
     ++framesRun_;
     woken_ = false;
     if (root_.behavioursInTree() > 0) UpdateBehaviours();
-    scheduler_.Step();
+    // Tweens first: a task waiting for an animation to end goes on in the frame it ends.
     tweens_.Step();
+    scheduler_.Step();
     if (onDraw) onDraw();
     scheduler_.StepEndOfFrame();
 }

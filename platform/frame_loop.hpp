@@ -1,5 +1,5 @@
 #pragma once
-// One frame of the app: behaviours, tasks and delayed calls, tweens, drawing, end-of-frame
+// One frame of the app: behaviours, tweens, tasks and delayed calls, drawing, end-of-frame
 // tasks; and virtual time that runs frames as fast as possible and jumps over frames on which
 // nothing can change.
 #include <cstdint>
