@@ -1,0 +1,61 @@
+// A steady-state frame of the board (frame loop, label upkeep, layout, scene and widget drawing)
+// allocates nothing: every global operator new of this test program is counted.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "tests/render/render_fixture.hpp"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace skyrace::render_test {
+namespace {
+
+TEST(FrameAllocation, SteadyStateFramesAllocateNothing) {
+    for (int theme : {0, 3}) {
+        DrawnBoard& b = Board(theme);
+        ASSERT_NE(b.window, nullptr);
+        // Warm-up: glyph cache, draw lists and stream buffers reach their working sizes.
+        for (int i = 0; i < 3; ++i)
+            b.window->Frame();
+        const long before = allocations.load();
+        for (int i = 0; i < 20; ++i)
+            b.window->Frame();
+        EXPECT_EQ(allocations.load() - before, 0) << "theme " << theme;
+    }
+}
+
+TEST(FrameAllocation, TheCounterSeesAllocations) {
+    const long before = allocations.load();
+    auto* p = new int(7);
+    EXPECT_GT(allocations.load(), before);
+    delete p;
+}
+
+}  // namespace
+}  // namespace skyrace::render_test
