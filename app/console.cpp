@@ -212,6 +212,22 @@ std::string InPlay(const core::Match* match, std::string_view word, core::Player
     if (!match->control.player[color]->isAvailable) return Str(word) + " does not take part";
     return {};
 }
+
+// The picker is shared by every colour. Before the board changes under it, or another colour
+// goes on turn, the colour holding a pick puts it back: otherwise the next pick would move its
+// pieces under the wrong player, and its own confirmation would walk an empty picker that
+// still captures where it lands.
+void PutBackPicks(core::Match& match, core::PlayerColor except) {
+    for (const auto& p : match.control.player) {
+        if (!p->isAvailable || p->playerColor == except) continue;
+        for (const core::ChessInfo* piece : p->chess) {
+            if (piece->isSelected()) {
+                p->UnPickupChess();
+                break;
+            }
+        }
+    }
+}
 }  // namespace
 
 std::string Console::Place(const Args& args) {
@@ -223,7 +239,7 @@ std::string Console::Place(const Args& args) {
     if (auto e = ParseRange(args[3], 0, 79, "cell", cell); !e.empty()) return e;
     if (match->busy()) return "a move is running (use run first)";
     core::PlayerControl& p = *match->control.player[c];
-    p.UnPickupChess();
+    PutBackPicks(*match, core::kNoCell);
     p.ForceChessGoTo(piece, cell);
     p.UpdateChessLabel();
     return {};
@@ -236,6 +252,7 @@ std::string Console::Roll(const Args& args) {
     if (auto e = InPlay(match, args[1], c); !e.empty()) return e;
     if (auto e = ParseRange(args[2], 1, 6, "dice number", n); !e.empty()) return e;
     if (match->busy()) return "a move is running (use run first)";
+    PutBackPicks(*match, c);
     core::GameController& control = match->control;
     control.playerDiceNumber[c] = n;
     control.SetCurrentPlayer(c);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace skyrace::platform {
@@ -50,6 +51,11 @@ struct ParentPose {
     glm::vec3 euler;
     float scale;
 };
+
+// Names the row in failure messages.
+void PrintTo(const ParentPose& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReparentTest : public ::testing::TestWithParam<ParentPose> {};
 

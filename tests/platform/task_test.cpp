@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ struct WaitCase {
     double seconds;
     std::uint64_t frame;  // the first frame whose time is at or after the wait's end
 };
+
+// Names the row in failure messages.
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WaitSecondsTest : public ::testing::TestWithParam<WaitCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "platform/frame_loop.hpp"
@@ -19,6 +20,11 @@ struct EaseCase {
     float half;     // value at t = 0.5
     float quarter;  // value at t = 0.25
 };
+
+// Names the row in failure messages.
+void PrintTo(const EaseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EasingTest : public ::testing::TestWithParam<EaseCase> {};
 

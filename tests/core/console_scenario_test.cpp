@@ -1,0 +1,216 @@
+// Rules scenarios through the scenario console, compared line by line with what it prints, and
+// the console's own contract: comments, blank lines, errors and the exit status.
+#include "app/console.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "platform/memory_preferences.hpp"
+
+namespace skyrace::app {
+namespace {
+
+struct Outcome {
+    std::string out;
+    int status;
+};
+
+Outcome Play(const std::string& script) {
+    std::ostringstream out;
+    platform::MemoryPreferences prefs;
+    Console console(out, prefs);
+    std::istringstream in(script);
+    const int status = console.Run(in);
+    return {out.str(), status};
+}
+
+// Board lines of colours left in their airports.
+const std::string kGreenHome =
+    "piece Green 0 81 0\npiece Green 1 81 0\npiece Green 2 81 0\npiece Green 3 81 0\n";
+const std::string kBlueHome =
+    "piece Blue 0 82 0\npiece Blue 1 82 0\npiece Blue 2 82 0\npiece Blue 3 82 0\n";
+
+struct Scenario {
+    const char* name;
+    std::string script;
+    std::string expected;
+};
+
+// Names the row in failure messages.
+void PrintTo(const Scenario& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConsoleScenarioTest : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(ConsoleScenarioTest, PrintsTheExpectedBoard) {
+    const Outcome run = Play(GetParam().script);
+    EXPECT_EQ(run.out, GetParam().expected);
+    EXPECT_EQ(run.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ConsoleScenarioTest,
+    ::testing::Values(
+        Scenario{"TakeOffOfTwoWithAFourInSetA",
+                 "players human human none none\n"
+                 "roll Red 4\ntouch Red 80\nrun\nboard\ncell 76\ncell 80\n",
+                 "piece Red 0 76 0\npiece Red 1 76 0\npiece Red 2 80 0\npiece Red 3 80 0\n" +
+                     kGreenHome + "end\ncell 76 2\ncell 80 2\n"},
+        Scenario{"UnsavedSlotThreeIsSetB",
+                 "rule 3\nplayers human none none none\n"
+                 "roll Red 4\ntouch Red 80\nrun\ncell 76\n"  // set B: a 4 takes nobody off
+                 "roll Red 5\ntouch Red 80\nrun\ncell 76\n",
+                 "cell 76 0\ncell 76 1\n"},
+        Scenario{"UnsavedSlotTwoIsSetA",
+                 "rule 2\nplayers human none none none\nroll Red 6\ntouch Red 80\nrun\ncell 76\n",
+                 "cell 76 3\n"},
+        Scenario{"StartNumberThreeTakesOffLikeZero",
+                 "set startNumber 3\nplayers human none none none\n"
+                 "roll Red 5\ntouch Red 80\nroll Red 2\ntouch Red 80\nrun\ncell 76\n",
+                 "cell 76 1\n"},
+        Scenario{"StackAsksHowManyAndTheTopPieceMoves",
+                 "players human none none none\n"
+                 "place Red 0 10\nplace Red 1 10\nplace Red 2 10\n"
+                 "roll Red 1\ntouch Red 10\nmessages\nchoose 1\nrun\nboard\ncell 10\n",
+                 "message MoveHowMany\nend\n"
+                 "piece Red 0 10 0\npiece Red 1 10 0\npiece Red 2 11 0\npiece Red 3 80 0\n"
+                 "end\ncell 10 2\n"},
+        Scenario{"NeedConfirmWaitsForASinglePiece",
+                 "set isNeedConfirm 1\nplayers human none none none\nplace Red 0 10\n"
+                 "roll Red 1\ntouch Red 10\nrun\ncell 10\nmessages\nconfirm\nrun\ncell 11\n",
+                 "cell 10 1\nmessage MoveThis\nend\ncell 11 1\n"},
+        Scenario{"RuleSetBReboundsThreeCellsBehind",
+                 "rule 1\nplayers human human none none\n"
+                 "place Red 0 43\nplace Green 0 45\nplace Green 1 45\n"
+                 "roll Red 5\ntouch Red 43\nrun\nboard\nmessages\n",
+                 "piece Red 0 40 0\npiece Red 1 80 0\npiece Red 2 80 0\npiece Red 3 80 0\n"
+                 "piece Green 0 45 0\npiece Green 1 45 0\npiece Green 2 81 0\n"
+                 "piece Green 3 81 0\nend\nend\n"},
+        Scenario{"RuleSetBStopsAtItsStartCellWithBlock",
+                 "rule 1\nplayers human human none none\n"
+                 "place Red 0 33\nplace Green 0 35\nplace Green 1 35\n"
+                 "roll Red 5\ntouch Red 33\nrun\ncell 31\nmessages\n",
+                 "cell 31 1\nmessage Block\nend\n"},
+        Scenario{"InterceptWithoutPassThroughStepsBack",
+                 "set canPassThrough 0\nplayers human human none none\n"
+                 "place Red 0 36\nplace Green 0 38\nplace Green 1 38\n"
+                 "roll Red 4\ntouch Red 36\nrun\ncell 37\ncell 38\nmessages\n",
+                 "cell 37 1\ncell 38 2\nmessage Block\nend\n"},
+        Scenario{"InterceptWithoutPassThroughCapturesByLanding",
+                 "set canPassThrough 0\nplayers human human none none\n"
+                 "place Red 0 36\nplace Green 0 38\nplace Green 1 38\n"
+                 "roll Red 2\ntouch Red 36\nrun\ncell 38\ncell 81\nmessages\n",
+                 "cell 38 1\ncell 81 4\nend\n"},
+        Scenario{"FlyShootsTheBluePieceThenJumps",
+                 "players human none human none\nplace Red 0 46\nplace Blue 0 66\n"
+                 "roll Red 2\ntouch Red 46\nrun\nboard\n",
+                 "piece Red 0 12 0\npiece Red 1 80 0\npiece Red 2 80 0\npiece Red 3 80 0\n" +
+                     kBlueHome + "end\n"},
+        Scenario{"TwoBluePiecesBlockTheFly",
+                 "set canFlyThrough 0\nplayers human none human none\n"
+                 "place Red 0 46\nplace Blue 0 66\nplace Blue 1 66\n"
+                 "roll Red 2\ntouch Red 46\nrun\ncell 48\ncell 66\nmessages\n",
+                 "cell 48 1\ncell 66 2\nmessage BlockFly\nend\n"},
+        Scenario{"StackBouncesOffTheFinalCell",
+                 "players human none none none\nplace Red 0 54\nplace Red 1 54\n"
+                 "roll Red 6\ntouch Red 54\nchoose 2\nrun\ncell 54\ncell 57\n",
+                 "cell 54 2\ncell 57 0\n"},
+        Scenario{"CanMoveOnTheAirportUsesTheGivenRoll",
+                 "players human none none none\nroll Red 3\n"
+                 "canmove Red 80 6\ncanmove Red 80 3\n"
+                 "touch Red 80\nrun\ncell 80\n"  // the colour's own roll is still 3
+                 "canmove Red 52 1\ncanmove Red 10 2\ncanmove Red -1 1\n",
+                 "true\nfalse\ncell 80 4\ntrue\ntrue\nfalse\n"},
+        // The picker is shared: placing or rolling for another colour drops a pending pick,
+        // which then moves nothing and captures nothing.
+        Scenario{
+            "PlaceDropsAnotherColoursPendingPick",
+            "players human human none none\nplace Red 0 10\nplace Red 1 10\n"
+            "place Green 0 11\nroll Red 1\ntouch Red 10\nplace Green 1 30\nchoose 1\nrun\n"
+            "cell 10\ncell 11\nmessages\n",
+            "cell 10 2\ncell 11 1\nmessage MoveHowMany\nmessage notMove\nmessage Select\nend\n"},
+        Scenario{"RollForAnotherColourDropsThePendingPick",
+                 "players human human none none\nplace Red 0 10\nplace Red 1 10\n"
+                 "place Green 0 20\nplace Green 1 11\nroll Red 1\ntouch Red 10\n"
+                 "roll Green 1\ntouch Green 20\nrun\nroll Red 1\nchoose 1\nrun\nboard\n",
+                 "piece Red 0 10 0\npiece Red 1 10 0\npiece Red 2 80 0\npiece Red 3 80 0\n"
+                 "piece Green 0 21 0\npiece Green 1 11 0\npiece Green 2 81 0\n"
+                 "piece Green 3 81 0\nend\n"},
+        Scenario{"CommentsAndBlankLinesAreIgnored",
+                 "# a scenario\n\n   \nplayers human none none none  # Red alone\n"
+                 "\tcell 80\t\r\n# cell 81\n",
+                 "cell 80 4\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ConsoleErrorTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ConsoleErrorTest, BadLinePrintsOneErrorAndTheConsoleGoesOn) {
+    const Outcome run =
+        Play(std::string("players human human none none\n") + GetParam() + "\ncell 80\n");
+    EXPECT_EQ(run.status, 1);
+    const std::string::size_type nl = run.out.find('\n');
+    ASSERT_NE(nl, std::string::npos);
+    EXPECT_EQ(run.out.rfind("error ", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.substr(nl + 1), "cell 80 4\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ConsoleErrorTest,
+                         ::testing::Values("bogus", "rule", "rule 4", "rule -1", "rule x",
+                                           "set startNumber 4", "set triple6 -1",
+                                           "set canFlyThrough 2", "set ruleIndex 1", "set x",
+                                           "set isAutoMove yes", "players human human human",
+                                           "players a b c d", "level Purple low", "level Red max",
+                                           "place Blue 0 10", "place Red 4 10", "place Red 0 80",
+                                           "place red 0 10", "roll Red 0", "roll Red 7",
+                                           "touch Red 10", "touch Green 81", "cell 84", "cell -1",
+                                           "choose 0", "choose 5", "canmove Red 84 1",
+                                           "canmove Red 0 7", "board extra", "messages now"),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* p = info.param; *p != '\0'; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name + "_" + std::to_string(info.index);
+                         });
+
+TEST(Console, CommandsBeforePlayersFailButSettingsDoNot) {
+    const Outcome run = Play(
+        "board\ncell 0\nroll Red 1\nrun\nmessages\n"
+        "rule 1\nset isAutoRoll 1\nlevel Red high\n");
+    EXPECT_EQ(run.status, 1);
+    // Four errors, then an empty message list (nothing shown yet).
+    std::istringstream lines(run.out);
+    std::string line;
+    int errors = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("error ", 0) == 0) ++errors;
+    }
+    EXPECT_EQ(errors, 4);
+    EXPECT_NE(run.out.find("\nend\n"), std::string::npos);
+}
+
+TEST(Console, TouchOnACellWithoutOwnPiecesIsRefusedAndLeavesTheTurnOpen) {
+    const Outcome run = Play(
+        "players human human none none\nplace Green 0 11\nplace Red 0 10\n"
+        "roll Red 1\ntouch Red 11\ntouch Red 10\nrun\nboard\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "error no Red piece on cell 11\n"
+              "piece Red 0 11 0\npiece Red 1 80 0\npiece Red 2 80 0\npiece Red 3 80 0\n" +
+                  kGreenHome + "end\n");
+}
+
+TEST(Console, PlayersStartsAFreshMatch) {
+    const Outcome run = Play(
+        "players human none none none\nplace Red 0 10\n"
+        "players none human none none\nboard\nplace Red 0 10\n");
+    EXPECT_EQ(run.out, kGreenHome + "end\nerror Red does not take part\n");
+    EXPECT_EQ(run.status, 1);
+}
+
+}  // namespace
+}  // namespace skyrace::app
