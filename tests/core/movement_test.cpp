@@ -754,5 +754,72 @@ TEST_F(PenaltyTest, EndsAtOnceWhenNothingIsToBeSentHome) {
     EXPECT_FALSE(Piece(kRed, 1).isCompleted);
 }
 
+// ---- Virtual time ----
+
+// One match played twice, skipping idle frames or stepping every frame.
+class Replay : public MatchFixture {
+  public:
+    void TestBody() override {}
+
+    /// A fly with two captures and a jump, then a blocked move with its pause; returns what
+    /// was shown and played, with times, and where everything ended.
+    std::vector<std::string> Play(bool skip) {
+        Start(RuleParameter::SetA());
+        Place(kRed, {0}, 46);
+        Place(kBlue, {0}, 66);
+        Place(kGreen, {2}, 8);
+        Place(kGreen, {0, 1}, 12);  // where the jump after the fly lands
+        Roll(kRed, 2);
+        P(kRed).TouchedChess(46, false);
+        control.ConfirmMovement();
+        Finish(skip);
+        config.rule() = RuleParameter::SetB();
+        Place(kRed, {1}, 33);
+        Place(kYellow, {0, 1}, 35);
+        Roll(kRed, 5);
+        P(kRed).TouchedChess(33, false);
+        control.ConfirmMovement();
+        Finish(skip);
+        std::vector<std::string> log;
+        for (const auto& [key, at] : hud.shown)
+            log.push_back(key + "@" + std::to_string(at));
+        for (const auto& [name, at] : sound.played)
+            log.push_back(name + "@" + std::to_string(at));
+        for (PlayerColor c = 0; c < kColors; ++c) {
+            for (int k = 0; k < kPiecesPerColor; ++k)
+                log.push_back(std::to_string(CellOf(c, k)));
+        }
+        log.push_back("frame " + std::to_string(clock.frame()));
+        return log;
+    }
+
+    [[nodiscard]] std::uint64_t framesRun() const { return loop.framesRun(); }
+
+  private:
+    void Finish(bool skip) {
+        if (skip) {
+            loop.RunUntilIdle();
+        } else {
+            while (!loop.idle())
+                loop.Frame();
+        }
+    }
+};
+
+TEST(VirtualTime, SkippingIdleFramesDoesNotChangeWhatAMatchDoesOrWhen) {
+    Replay plain, skipped;
+    const std::vector<std::string> a = plain.Play(false);
+    const std::vector<std::string> b = skipped.Play(true);
+    EXPECT_EQ(a, b);
+    auto has = [&a](const std::string& prefix) {
+        return std::any_of(a.begin(), a.end(),
+                           [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(has("fly@"));
+    EXPECT_TRUE(has("jump@"));
+    EXPECT_TRUE(has("Block@"));
+    EXPECT_LT(skipped.framesRun() * 2, plain.framesRun());
+}
+
 }  // namespace
 }  // namespace skyrace::core::testing
