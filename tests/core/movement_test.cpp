@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "core/centre_game_control.hpp"
+#include "core/roll_dice.hpp"
 #include "match_fixture.hpp"
+#include "platform/seeded_random.hpp"
 
 namespace skyrace::core::testing {
 namespace {
@@ -249,6 +253,29 @@ TEST_F(MatchFixture, TouchesOnCellsWithoutOwnPiecesPickNothing) {
     RunOut();
     EXPECT_EQ(CellOf(kRed, 0), 11);  // and captures the enemy there
     EXPECT_EQ(CellOf(kGreen, 0), 81);
+}
+
+// Fault in CentreGameControl (reported, not mine to mend): decisions are applied for any colour
+// in play, not only the colour on turn. The colours share one picker, so a touch for another
+// colour re-parents the picked stack of the colour on turn under the wrong player, and the
+// confirmation then walks the other colour's piece from the wrong cell.
+TEST_F(MatchFixture, DISABLED_DecisionForAColourNotOnTurnLeavesThePickOfTheColourOnTurnAlone) {
+    platform::SeededRandom random(1);
+    RollDice dice(random);
+    CentreGameControl centre(control, dice);
+    Start(RuleParameter::SetA());
+    Place(kRed, {0, 1}, 10);
+    Place(kGreen, {0}, 20);
+    Place(kYellow, {0}, 11);
+    Roll(kRed, 1);
+    P(kRed).TouchedChess(10, false);
+    centre.RemotePlayerTouched(kGreen, 20, false);  // a stray decision for Green
+    control.ConfirmMovement();
+    RunOut();
+    EXPECT_EQ(Cells(kRed), (Where{11, 11, 80, 80}));
+    EXPECT_EQ(CellOf(kGreen, 0), 20);
+    EXPECT_EQ(CellOf(kYellow, 0), 83);
+    EXPECT_EQ(Piece(kRed, 0).node().parent(), &P(kRed).node());
 }
 
 TEST_F(MatchFixture, PickingAnotherStackPutsTheFirstBack) {
@@ -819,6 +846,41 @@ TEST(VirtualTime, SkippingIdleFramesDoesNotChangeWhatAMatchDoesOrWhen) {
     EXPECT_TRUE(has("jump@"));
     EXPECT_TRUE(has("Block@"));
     EXPECT_LT(skipped.framesRun() * 2, plain.framesRun());
+}
+
+// Fault in GameController::ConfirmMovement (reported, not mine to mend): the "Select" message
+// one second after "notMove" is a delayed call with no owner, so it still runs, on a destroyed
+// turn engine, when the match scene goes first and the app's scheduler lives on.
+TEST(MatchLifetime, DISABLED_NotMoveFollowUpDoesNotOutliveTheTurnEngine) {
+    platform::Clock clock;
+    platform::Scheduler scheduler(clock);
+    platform::Tweens tweens(clock);
+    platform::Node root("App");
+    platform::FrameLoop loop(clock, scheduler, tweens, root);
+    RecordingHud hud(clock);
+    Ports ports = Ports::Null();
+    ports.hud = &hud;
+    auto context = std::make_unique<MatchContext>(MatchContext{scheduler, tweens, ports});
+    platform::Node& scene = root.AddChild("NormalGame");
+    auto board = std::make_unique<MakeBoard>(scene.AddChild("Board"));
+    board->Create(0);
+    GameRule config;
+    auto control =
+        std::make_unique<GameController>(*context, board->board, scene.AddChild("Players"),
+                                         scene.AddChild("Picker"), scene.AddChild("TmpPicker"));
+    control->ConfigGameRule(config);
+    control->CreatePlayer();
+    control->SetCurrentPlayer(kRed);
+    control->playerDiceNumber[kRed] = 3;
+    control->ConfirmMovement();  // nothing picked
+    EXPECT_EQ(hud.keys(), Keys{"notMove"});
+    // The match scene goes; the app's frame loop goes on.
+    control.reset();
+    board.reset();
+    context.reset();
+    root.DestroyChild(scene);
+    loop.RunUntilIdle();
+    EXPECT_EQ(hud.keys(), Keys{"notMove"});
 }
 
 }  // namespace
