@@ -28,7 +28,9 @@ std::unique_ptr<SdlFont> SdlFont::Open(std::string_view setting) {
                  tried);
         return nullptr;
     }
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+    // Each font holds one reference to the font library (TTF_Init counts), given back in its
+    // destructor, so fonts may close in any order.
+    if (TTF_Init() != 0) {
         LogError("cannot start the font library: {}", TTF_GetError());
         return nullptr;
     }
