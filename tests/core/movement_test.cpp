@@ -35,6 +35,37 @@ RuleParameter SetAWith(void (*change)(RuleParameter&)) {
     return r;
 }
 
+TEST_F(MatchFixture, PiecesAreCreatedInTheirAirportSlots) {
+    config.player[kBlue] = PlayerType::None;
+    Start(RuleParameter::SetA());
+    for (PlayerColor c : {kRed, kGreen, kYellow}) {
+        const int airport = movingOrder[c][kRouteAirport];
+        EXPECT_EQ(Count(airport), 4);
+        for (int k = 0; k < kPiecesPerColor; ++k) {
+            const ChessInfo& piece = Piece(c, k);
+            const platform::Node& n = piece.node();
+            EXPECT_EQ(n.name(), "Chess-" + std::string(kColorLabel[c]) + "-" + std::to_string(k));
+            EXPECT_EQ(n.layer(), platform::Layer::Chess);
+            EXPECT_EQ(n.parent(), &P(c).node());
+            EXPECT_EQ(piece.chessColor, c);
+            EXPECT_EQ(piece.number(), k);
+            EXPECT_EQ(piece.currentPosition(), airport);
+            EXPECT_EQ(piece.previousPosition(), airport);
+            EXPECT_EQ(piece.displayNumber(), 1);
+            EXPECT_FALSE(piece.isCompleted);
+            ExpectNear(n.WorldPosition(), Road(airport).ChessPosition(k));
+            EXPECT_TRUE(SameRotation(n.WorldRotation(), platform::Yaw(kAirportAngle[c])));
+            ASSERT_EQ(n.childCount(), 2u);
+            EXPECT_EQ(n.child(0).name(), "Effect");
+            EXPECT_FALSE(n.child(0).activeSelf());
+            EXPECT_EQ(n.child(1).name(), "Label");
+            ExpectNear(n.child(1).localPosition(), {-0.75f, 0.14f, 0.0f});
+        }
+    }
+    EXPECT_EQ(Count(82), 0);  // Blue does not take part: no pieces
+    EXPECT_EQ(P(kBlue).chess[0], nullptr);
+}
+
 // ---- Take-off ----
 
 struct TakeOffCase {
@@ -159,6 +190,7 @@ TEST_F(MatchFixture, TouchPicksTheWholeStackAndChooseKeepsTheTopPieces) {
     EXPECT_EQ(P(kRed).currentPickupNumber, 10);
     for (int k : {1, 2, 3}) {
         EXPECT_TRUE(Piece(kRed, k).isSelected());
+        EXPECT_TRUE(Piece(kRed, k).node().child(0).activeSelf());  // the marker shows
         EXPECT_EQ(Piece(kRed, k).displayNumber(), 0);
         EXPECT_EQ(Piece(kRed, k).node().parent(), &picker);
     }
@@ -170,6 +202,7 @@ TEST_F(MatchFixture, TouchPicksTheWholeStackAndChooseKeepsTheTopPieces) {
     EXPECT_TRUE(Piece(kRed, 2).isSelected());
     EXPECT_FALSE(Piece(kRed, 1).isSelected());
     EXPECT_FALSE(Piece(kRed, 3).isSelected());
+    EXPECT_FALSE(Piece(kRed, 3).node().child(0).activeSelf());
     EXPECT_EQ(Piece(kRed, 3).node().parent(), &P(kRed).node());
     ExpectNear(Piece(kRed, 2).node().WorldPosition(), top);  // nothing moved
     ExpectNear(picker.WorldPosition(), top);                 // re-based on the remaining piece
@@ -178,6 +211,7 @@ TEST_F(MatchFixture, TouchPicksTheWholeStackAndChooseKeepsTheTopPieces) {
     control.ConfirmMovement();
     RunOut();
     EXPECT_EQ(Cells(kRed), (Where{80, 10, 11, 10}));
+    EXPECT_EQ(Piece(kRed, 2).previousPosition(), 10);
     ExpectNear(Piece(kRed, 2).node().WorldPosition(), Road(11).ChessPosition(0));
     EXPECT_EQ(Piece(kRed, 1).displayNumber(), 2);
     EXPECT_EQ(Piece(kRed, 2).displayNumber(), 1);
