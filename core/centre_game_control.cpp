@@ -23,13 +23,18 @@ void CentreGameControl::AllowTouchColor(PlayerColor playerColor) {
     if (isLocalPlayer(playerColor)) control_.context().touchColor = playerColor;
 }
 
+bool CentreGameControl::OnTurn(PlayerColor playerColor) const {
+    // Only the colour on turn decides: the colours share one picker, and a stray decision for
+    // another colour (from a peer, say) would walk the wrong pieces.
+    return IsColor(playerColor) && playerColor == control_.currentPlayer() &&
+           control_.player[playerColor]->isAvailable;
+}
+
 void CentreGameControl::ApplyTouch(PlayerColor playerColor, int touchedNumber,
                                    bool isManualAction) {
-    if (!IsColor(playerColor) || !IsCell(touchedNumber)) return;
-    PlayerControl& p = *control_.player[playerColor];
-    if (!p.isAvailable) return;
+    if (!OnTurn(playerColor) || !IsCell(touchedNumber)) return;
     control_.context().ports.log->Touched(playerColor, touchedNumber);
-    p.TouchedChess(touchedNumber, isManualAction);
+    control_.player[playerColor]->TouchedChess(touchedNumber, isManualAction);
 }
 
 void CentreGameControl::PlayerTouched(PlayerColor playerColor, int touchedNumber,
@@ -46,7 +51,7 @@ void CentreGameControl::PlayerSelectHowManyChess(PlayerColor playerColor, int nu
         hub_->CmdPlayerSelectHowManyChess(playerColor, numberOfChess);
         return;
     }
-    if (!IsColor(playerColor)) return;
+    if (!OnTurn(playerColor)) return;
     control_.player[playerColor]->ChooseNumberOfChess(numberOfChess);
     PlayerConfirmMovement();
 }
@@ -86,7 +91,7 @@ void CentreGameControl::RemotePlayerTouched(PlayerColor playerColor, int touched
 }
 
 void CentreGameControl::RemotePlayerSelectHowManyChess(PlayerColor playerColor, int numberOfChess) {
-    if (!IsColor(playerColor)) return;
+    if (!OnTurn(playerColor)) return;
     control_.player[playerColor]->ChooseNumberOfChess(numberOfChess);
     control_.ConfirmMovement();
 }

@@ -62,7 +62,10 @@ class CentreGameControl {
     [[nodiscard]] NetworkHub* hub() const { return hub_; }
 
   private:
-    /// Applies a touch to the colour's player (validated: colour in play, cell on the board).
+    /// Whether `playerColor` is the colour on turn and takes part (decisions of others are
+    /// ignored).
+    [[nodiscard]] bool OnTurn(PlayerColor playerColor) const;
+    /// Applies a touch to the colour's player (validated: colour on turn, cell on the board).
     void ApplyTouch(PlayerColor playerColor, int touchedNumber, bool isManualAction);
 
     GameController& control_;

@@ -156,7 +156,9 @@ void GameController::ConfirmMovement() {
     } else {
         p.UnPickupChess();
         ShowMessage("notMove");
-        context_.scheduler.Delay(1.0, [this] { DelayMessage(); });
+        // Owned by the player's node, so it dies with the match scene.
+        context_.scheduler.Delay(
+            1.0, [this] { DelayMessage(); }, &p.node());
     }
     context_.ports.confirm->CancelAll();
 }

@@ -293,7 +293,7 @@ TEST_F(MatchFixture, TouchesOnCellsWithoutOwnPiecesPickNothing) {
 // in play, not only the colour on turn. The colours share one picker, so a touch for another
 // colour re-parents the picked stack of the colour on turn under the wrong player, and the
 // confirmation then walks the other colour's piece from the wrong cell.
-TEST_F(MatchFixture, DISABLED_DecisionForAColourNotOnTurnLeavesThePickOfTheColourOnTurnAlone) {
+TEST_F(MatchFixture, DecisionForAColourNotOnTurnLeavesThePickOfTheColourOnTurnAlone) {
     platform::SeededRandom random(1);
     RollDice dice(random);
     CentreGameControl centre(control, dice);
@@ -885,7 +885,7 @@ TEST(VirtualTime, SkippingIdleFramesDoesNotChangeWhatAMatchDoesOrWhen) {
 // Fault in GameController::ConfirmMovement (reported, not mine to mend): the "Select" message
 // one second after "notMove" is a delayed call with no owner, so it still runs, on a destroyed
 // turn engine, when the match scene goes first and the app's scheduler lives on.
-TEST(MatchLifetime, DISABLED_NotMoveFollowUpDoesNotOutliveTheTurnEngine) {
+TEST(MatchLifetime, NotMoveFollowUpDoesNotOutliveTheTurnEngine) {
     platform::Clock clock;
     platform::Scheduler scheduler(clock);
     platform::Tweens tweens(clock);
