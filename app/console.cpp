@@ -171,16 +171,9 @@ std::string Console::Set(const Args& args) {
 
 std::string Console::Players(const Args& args) {
     for (int c = 0; c < core::kColors; ++c) {
-        const std::string_view t = args[1 + c];
-        if (t == "human") {
-            config_.SetPlayer(c, core::PlayerType::Human);
-        } else if (t == "ai") {
-            config_.SetPlayer(c, core::PlayerType::AI);
-        } else if (t == "none") {
-            config_.SetPlayer(c, core::PlayerType::None);
-        } else {
-            return "player type must be human, ai or none: " + Str(t);
-        }
+        const auto type = core::PlayerTypeFromName(args[1 + c]);
+        if (!type) return "player type must be human, ai or none: " + Str(args[1 + c]);
+        config_.SetPlayer(c, *type);
     }
     world_.reset();
     world_ = std::make_unique<World>(config_, seed_);
@@ -191,16 +184,9 @@ std::string Console::Players(const Args& args) {
 std::string Console::Level(const Args& args) {
     core::PlayerColor c = 0;
     if (auto e = ParseColor(args[1], c); !e.empty()) return e;
-    const std::string_view l = args[2];
-    if (l == "low") {
-        config_.SetAILevel(c, core::AILevelType::Low);
-    } else if (l == "mid") {
-        config_.SetAILevel(c, core::AILevelType::Mid);
-    } else if (l == "high") {
-        config_.SetAILevel(c, core::AILevelType::High);
-    } else {
-        return "level must be low, mid or high: " + Str(l);
-    }
+    const auto level = core::AILevelFromName(args[2]);
+    if (!level) return "level must be low, mid or high: " + Str(args[2]);
+    config_.SetAILevel(c, *level);
     return {};
 }
 

@@ -51,30 +51,18 @@ std::string ToOptions(const HeadlessArgs& a, HeadlessOptions& o) {
     if (players.size() != 4) return "--players needs four entries (Red,Green,Blue,Yellow)";
     int taking = 0;
     for (int c = 0; c < 4; ++c) {
-        if (players[c] == "human") {
-            o.players[c] = core::PlayerType::Human;
-        } else if (players[c] == "ai") {
-            o.players[c] = core::PlayerType::AI;
-        } else if (players[c] == "none") {
-            o.players[c] = core::PlayerType::None;
-        } else {
-            return "--players: unknown player type '" + players[c] + "' (human, ai or none)";
-        }
+        const auto type = core::PlayerTypeFromName(players[c]);
+        if (!type) return "--players: unknown player type '" + players[c] + "' (human, ai or none)";
+        o.players[c] = *type;
         taking += o.players[c] != core::PlayerType::None ? 1 : 0;
     }
     if (taking < 2) return "--players: at least two colours must play";
     const auto levels = SplitCommas(a.levels);
     if (levels.size() != 4) return "--levels needs four entries (Red,Green,Blue,Yellow)";
     for (int c = 0; c < 4; ++c) {
-        if (levels[c] == "low") {
-            o.levels[c] = core::AILevelType::Low;
-        } else if (levels[c] == "mid") {
-            o.levels[c] = core::AILevelType::Mid;
-        } else if (levels[c] == "high") {
-            o.levels[c] = core::AILevelType::High;
-        } else {
-            return "--levels: unknown level '" + levels[c] + "' (low, mid or high)";
-        }
+        const auto level = core::AILevelFromName(levels[c]);
+        if (!level) return "--levels: unknown level '" + levels[c] + "' (low, mid or high)";
+        o.levels[c] = *level;
     }
     if (a.rule < 0 || a.rule > 3) return "--rule must be 0..3";
     o.rule = a.rule;

@@ -258,6 +258,12 @@ void PlayerControl::ChessMoveDown(int number) {
     }
 }
 
+platform::WaitUntil PlayerControl::StepTo(int number, int& remaining) {
+    ChessMoveTo(number);
+    --remaining;
+    return WaitMoving();
+}
+
 platform::WaitUntil PlayerControl::WaitMoving() {
     return platform::WaitUntil([this] { return !isMoving; });
 }
@@ -294,9 +300,7 @@ platform::Task PlayerControl::ChessMovingWithStep(int step) {
         if (next == c) {
             // On the final cell with steps left: bounce back down the home column.
             while (remaining > 0) {
-                ChessMoveTo(currentPickupNumber - 1);
-                --remaining;
-                co_await WaitMoving();
+                co_await StepTo(currentPickupNumber - 1, remaining);
             }
             forward = false;
             break;
@@ -304,9 +308,7 @@ platform::Task PlayerControl::ChessMovingWithStep(int step) {
         if (!r.canInterceptMoreChess) {
             if (Enemies(next) <= size ||
                 (r.canPassThrough && CheckForwardSpace(c, size, remaining))) {
-                ChessMoveTo(next);
-                --remaining;
-                co_await WaitMoving();
+                co_await StepTo(next, remaining);
                 continue;
             }
             forward = false;
@@ -321,18 +323,14 @@ platform::Task PlayerControl::ChessMovingWithStep(int step) {
                     blocked = true;
                     break;
                 }
-                ChessMoveTo(back);
-                --remaining;
-                co_await WaitMoving();
+                co_await StepTo(back, remaining);
                 if (remaining == 0) break;
             }
             break;
         }
         if (!r.canPassThrough) {
             if (Enemies(c) <= size) {
-                ChessMoveTo(next);
-                --remaining;
-                co_await WaitMoving();
+                co_await StepTo(next, remaining);
                 continue;
             }
             // Stepped onto a larger enemy stack with steps left: it may not pass.
@@ -342,9 +340,7 @@ platform::Task PlayerControl::ChessMovingWithStep(int step) {
                     blocked = true;
                     break;
                 }
-                ChessMoveTo(BackPosition(currentPickupNumber));
-                --remaining;
-                co_await WaitMoving();
+                co_await StepTo(BackPosition(currentPickupNumber), remaining);
                 if (!r.isCannotPassThroughRebound) {
                     blocked = true;
                     break;
@@ -353,9 +349,7 @@ platform::Task PlayerControl::ChessMovingWithStep(int step) {
             }
             break;
         }
-        ChessMoveTo(next);
-        --remaining;
-        co_await WaitMoving();
+        co_await StepTo(next, remaining);
     }
     if (blocked && remaining > 0) {
         control_.BlockedMessage();

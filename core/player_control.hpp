@@ -115,6 +115,9 @@ class PlayerControl {
 
   private:
     platform::Task ChessMovingWithStep(int step);
+    /// One step of the moving task: moves the stack to `number`, counts the step off and waits
+    /// for the animation.
+    [[nodiscard]] platform::WaitUntil StepTo(int number, int& remaining);
     /// Waits until the running stack animation has ended.
     [[nodiscard]] platform::WaitUntil WaitMoving();
     platform::Node& CreateChess(glm::vec3 position);

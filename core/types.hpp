@@ -40,6 +40,22 @@ inline constexpr int kFirstAirportCell = 80;
 enum class PlayerType : std::uint8_t { Human = 0, AI = 1, None = 2 };
 enum class AILevelType : std::uint8_t { Low = 0, Mid = 1, High = 2 };
 
+/// "human", "ai" or "none" (the command lines' names of the player types).
+[[nodiscard]] constexpr std::optional<PlayerType> PlayerTypeFromName(std::string_view name) {
+    if (name == "human") return PlayerType::Human;
+    if (name == "ai") return PlayerType::AI;
+    if (name == "none") return PlayerType::None;
+    return std::nullopt;
+}
+
+/// "low", "mid" or "high".
+[[nodiscard]] constexpr std::optional<AILevelType> AILevelFromName(std::string_view name) {
+    if (name == "low") return AILevelType::Low;
+    if (name == "mid") return AILevelType::Mid;
+    if (name == "high") return AILevelType::High;
+    return std::nullopt;
+}
+
 enum class GameStage : std::uint8_t {
     STAGE_START = 0,
     STAGE_ROLL = 1,
