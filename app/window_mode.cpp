@@ -52,6 +52,7 @@ int RunWindow(const WindowArgs& a) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         o.hidden = true;
         o.sound = false;
+        o.multisample = 4;  // one frame: smooth edges are worth their cost even in software
     }
     auto window = presentation::BoardWindow::Open(o);
     if (window == nullptr) {

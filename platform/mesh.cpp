@@ -67,7 +67,7 @@ glm::vec3 MeshData::Max() const {
 }
 
 void AddRoundedBox(MeshData& mesh, glm::vec3 center, glm::vec3 size, float bevel, int segments,
-                   glm::vec4 paint) {
+                   glm::vec4 paint, bool withBottom) {
     const glm::vec3 half = size * 0.5f;
     const float r = std::clamp(bevel, 0.0f, std::min({half.x, half.y, half.z}));
     const glm::vec3 inner = half - glm::vec3(r);
@@ -94,6 +94,7 @@ void AddRoundedBox(MeshData& mesh, glm::vec3 center, glm::vec3 size, float bevel
         const std::vector<float> su = axisSamples(inner[u]);
         const std::vector<float> sv = axisSamples(inner[v]);
         for (float sign : {-1.0f, 1.0f}) {
+            if (!withBottom && axis == 1 && sign < 0.0f) continue;
             const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
             for (std::size_t j = 0; j < sv.size(); ++j) {
                 for (std::size_t i = 0; i < su.size(); ++i) {

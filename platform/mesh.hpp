@@ -43,8 +43,9 @@ struct MeshData {
 
 /// A box of `size` centred on `center` whose edges and corners are rounded with `bevel`
 /// (clamped to half the smallest side) in `segments` steps per quarter round.
+/// Without `withBottom` the face underneath is left out (for solids that lie on something).
 void AddRoundedBox(MeshData& mesh, glm::vec3 center, glm::vec3 size, float bevel, int segments,
-                   glm::vec4 paint = kMaterialPaint);
+                   glm::vec4 paint = kMaterialPaint, bool withBottom = true);
 
 /// A slab whose outline is the convex or star-shaped polygon `outline` (x, z; counter-clockwise
 /// seen from above), from y = `bottom` to y = `top`, with the top rim rounded by `bevel` (the

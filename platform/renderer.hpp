@@ -75,6 +75,8 @@ class Renderer {
 
     /// The picture drawn so far in the default framebuffer, top row first.
     [[nodiscard]] virtual Image ReadPixels() = 0;
+    /// Waits until everything drawn so far is finished (for measurements).
+    virtual void Finish() = 0;
     [[nodiscard]] virtual RenderStats stats() const = 0;
 };
 

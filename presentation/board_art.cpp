@@ -25,12 +25,13 @@ constexpr glm::vec4 kWhitePaint = FixedPaint(0.97f, 0.97f, 0.95f);
 void AddTile(MeshData& mesh, glm::vec2 centre, glm::vec2 size, float top, float bevel) {
     const float bottom = kPlateTop - 0.02f;
     platform::AddRoundedBox(mesh, {centre.x, (top + bottom) * 0.5f, centre.y},
-                            {size.x, top - bottom, size.y}, bevel, 3);
+                            {size.x, top - bottom, size.y}, bevel, 2, platform::kMaterialPaint,
+                            false);
 }
 
 void AddSlab(MeshData& mesh, std::vector<glm::vec2> outline, float top, float bevel,
              glm::vec4 paint = platform::kMaterialPaint) {
-    platform::AddBevelledPrism(mesh, outline, kPlateTop - 0.02f, top, bevel, 3, paint);
+    platform::AddBevelledPrism(mesh, outline, kPlateTop - 0.02f, top, bevel, 2, paint);
 }
 
 MeshData AirportMesh() {
@@ -46,7 +47,7 @@ MeshData AirportMesh() {
                                      {0.52f, kTileTop + 0.005f},
                                      {0.47f, kTileTop + 0.015f},
                                      {0.0f, kTileTop + 0.015f}};
-        platform::AddLathe(m, profile, 40, kWhitePaint);
+        platform::AddLathe(m, profile, 28, kWhitePaint);
         m.Transform(glm::translate(glm::mat4(1.0f), {s.x, 0.0f, s.y}), first);
     }
     return m;
@@ -57,8 +58,8 @@ MeshData TakeOffMesh() {
     const glm::vec2 profile[] = {{0.0f, kPlateTop - 0.02f}, {0.60f, kPlateTop - 0.02f},
                                  {0.64f, kTileTop - 0.06f}, {0.64f, kTileTop - 0.03f},
                                  {0.60f, kTileTop},         {0.0f, kTileTop}};
-    platform::AddLathe(m, profile, 48);
-    platform::AddFlatRing(m, kTileTop + 0.003f, 0.40f, 0.49f, 48, kWhitePaint);
+    platform::AddLathe(m, profile, 36);
+    platform::AddFlatRing(m, kTileTop + 0.003f, 0.40f, 0.49f, 36, kWhitePaint);
     return m;
 }
 
@@ -68,7 +69,7 @@ MeshData FlyPathMesh() {
     MeshData m;
     const float y = kTileTop + 0.03f - 0.5f;
     for (float z = -2.8f; z < 2.0f; z += 0.62f) {
-        platform::AddRoundedBox(m, {0.0f, y, z + 0.2f}, {0.16f, 0.05f, 0.40f}, 0.025f, 2);
+        platform::AddRoundedBox(m, {0.0f, y, z + 0.2f}, {0.16f, 0.05f, 0.40f}, 0.025f, 1);
     }
     const std::vector<glm::vec2> head = {{-0.36f, 2.15f}, {0.36f, 2.15f}, {0.0f, 2.85f}};
     platform::AddBevelledPrism(m, head, y - 0.025f, y + 0.025f, 0.02f, 2);
@@ -142,9 +143,9 @@ MeshData MakeChessMesh() {
     MeshData m;
     const glm::vec2 body[] = {{0.0f, -0.2f},  {0.33f, -0.2f},  {0.37f, -0.165f},
                               {0.37f, 0.02f}, {0.335f, 0.06f}, {0.0f, 0.06f}};
-    platform::AddLathe(m, body, 48);
+    platform::AddLathe(m, body, 32);
     const glm::vec2 stripe[] = {{0.374f, -0.11f}, {0.374f, -0.05f}};
-    platform::AddLathe(m, stripe, 48, kWhitePaint);
+    platform::AddLathe(m, stripe, 32, kWhitePaint);
     // A little plane on top, nose along +z (the way the piece faces).
     platform::AddRoundedBox(m, {0.0f, 0.095f, 0.0f}, {0.10f, 0.075f, 0.50f}, 0.037f, 2,
                             kWhitePaint);
@@ -339,14 +340,16 @@ void InstallBoardArt(platform::Renderer& renderer) {
     renderer.SetShape(ids::kShapeLabel, MakeLabelMesh(),
                       {.billboard = false, .castsShadow = false});
     renderer.SetShape(art::kShapeDie, MakeDieMesh());
-    renderer.SetShape(art::kShapeBoardBase, MakeBoardBaseMesh());
+    // The plate lies under everything: it receives shadows and casts none worth drawing.
+    renderer.SetShape(art::kShapeBoardBase, MakeBoardBaseMesh(),
+                      {.billboard = false, .castsShadow = false});
 
     for (int scheme = 0; scheme < 2; ++scheme) {
         for (int c = 0; c < core::kColors; ++c) {
             const glm::vec3 colour = SchemeColour(scheme, c);
             Material tile;
             tile.colour = glm::vec4(colour, 1.0f);
-            tile.specular = 0.18f;
+            tile.specular = 0.0f;  // matt card: no highlight (and a cheaper shader)
             tile.shininess = 20.0f;
             renderer.SetMaterial(ids::BoardMaterial(c, scheme), tile);
             Material chess;
@@ -358,7 +361,7 @@ void InstallBoardArt(platform::Renderer& renderer) {
         Material plate;
         plate.colour = scheme == 0 ? glm::vec4(0.98f, 0.95f, 0.87f, 1.0f)
                                    : glm::vec4(0.97f, 0.95f, 0.9f, 1.0f);
-        plate.specular = 0.08f;
+        plate.specular = 0.0f;
         renderer.SetMaterial(art::kMaterialBoardBase + scheme, plate);
     }
     Material marker;

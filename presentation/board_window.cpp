@@ -21,7 +21,7 @@ std::unique_ptr<BoardWindow> BoardWindow::Open(const BoardWindowOptions& options
     w.multisample = options.multisample;
     self->window_ = platform::sdl::SdlWindow::Open(w);
     if (self->window_ == nullptr) return nullptr;
-    self->renderer_ = platform::gl::GlRenderer::Create();
+    self->renderer_ = platform::gl::GlRenderer::Create({.shadowMapSize = options.shadowMapSize});
     if (self->renderer_ == nullptr) return nullptr;
     self->font_ = platform::sdl::SdlFont::Open(options.font);
     if (self->font_ == nullptr) return nullptr;

@@ -26,8 +26,9 @@ struct BoardWindowOptions {
     bool hidden = false;  // an offscreen picture: no window shown, no vsync
     bool sound = true;    // open a sound device (a silent binding otherwise)
     std::string font;     // font file setting; empty: the known paths
-    int multisample = 4;
-    int background = 0;  // light-theme background picture 0..19
+    int multisample = platform::sdl::kAutoMultisample;  // or samples per pixel
+    int shadowMapSize = 1536;                           // 0: no shadows
+    int background = 0;                                 // light-theme background picture 0..19
 };
 
 class BoardWindow {

@@ -59,7 +59,19 @@ struct LightItem {
     float intensity;
     std::uint32_t mask;
     bool directional;
+    bool spot;
+    float sinHalf, cosHalf;  // of the spot's half angle
 };
+
+/// Whether a spot light's cone reaches an object's bounding sphere.
+bool InCone(const LightItem& l, const DrawItem& item) {
+    const glm::vec3 v = item.centre - l.position;
+    const glm::vec3 axis(l.data.directionCone);
+    const float along = glm::dot(v, axis);
+    const float across = std::sqrt(std::max(glm::dot(v, v) - along * along, 0.0f));
+    // Distance from the sphere's centre to the cone's surface, measured at right angles to it.
+    return across * l.cosHalf - along * l.sinHalf <= item.radius;
+}
 
 struct FlatVertex {
     glm::vec2 position;
@@ -72,11 +84,11 @@ struct GlyphEntry {
     int width, height, left, top, advance;
 };
 
-GLuint Compile(GLenum kind, const char* source, bool es) {
+GLuint Compile(GLenum kind, const char* source, bool es, const std::string& defines) {
     const std::string header =
         es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
            : "#version 330 core\n";
-    const std::string full = header + source;
+    const std::string full = header + defines + source;
     const char* text = full.c_str();
     const GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &text, nullptr);
@@ -93,9 +105,9 @@ GLuint Compile(GLenum kind, const char* source, bool es) {
     return shader;
 }
 
-GLuint Link(const char* vertex, const char* fragment, bool es) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, es);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, es);
+GLuint Link(const char* vertex, const char* fragment, bool es, const std::string& defines = {}) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, es, defines);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, es, defines);
     if (vs == 0 || fs == 0) return 0;
     const GLuint program = glCreateProgram();
     glAttachShader(program, vs);
@@ -115,6 +127,29 @@ GLuint Link(const char* vertex, const char* fragment, bool es) {
     return program;
 }
 
+/// The picture at half the size (at least 1 x 1), each pixel the mean of up to 2 x 2.
+Image HalfSize(const Image& src) {
+    Image out(std::max(src.width / 2, 1), std::max(src.height / 2, 1));
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0, count = 0;
+                for (int dy = 0; dy < 2; ++dy) {
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const int sx = std::min(2 * x + dx, src.width - 1);
+                        const int sy = std::min(2 * y + dy, src.height - 1);
+                        sum += src.pixels[(static_cast<std::size_t>(sy) * src.width + sx) * 4 + c];
+                        ++count;
+                    }
+                }
+                out.pixels[(static_cast<std::size_t>(y) * out.width + x) * 4 + c] =
+                    static_cast<std::uint8_t>((sum + count / 2) / count);
+            }
+        }
+    }
+    return out;
+}
+
 template <class T>
 T* Slot(std::vector<T>& table, int id) {
     if (id < 0) return nullptr;
@@ -129,28 +164,40 @@ struct GlRenderer::Impl {
     GlRendererOptions options;
     bool es = false;
 
-    GLuint lit = 0, shadow = 0, flat = 0;
-    struct {
-        GLint model, normalMatrix, viewProjection, shadowMatrix, lightIndex, lightCount, ambient,
-            cameraPosition, colour, emission, specular, shininess, unlit, textured, textureOffset,
-            texture, shadowed, shadowMap, shadowTexel;
-    } u{};
+    /// One compiled variant of the lit shader and its uniform locations.
+    struct LitProgram {
+        GLuint id = 0;
+        GLint model, normalMatrix, viewProjection, shadowMatrix, lightPosition, lightColour,
+            lightDirection, lightExtra, ambient, cameraPosition, colour, emission, specular,
+            shininess, textureOffset, texture, shadowMap, shadowTexel;
+        std::uint64_t frameSet = 0;  // the DrawScene call whose view uniforms it holds
+    };
+    // Variant index: specular * 40 + light slots (0: 0, 1: 1, 2: 2, 3: 4, 4: 8) * 8 +
+    // shadowed * 4 + textured * 2 + unlit.
+    static constexpr int kVariants = 2 * 5 * 8;
+    std::array<LitProgram, kVariants> litPrograms{};
+    std::uint64_t sceneCalls = 0;
+    const Camera* frameCamera = nullptr;
+    const Environment* frameEnvironment = nullptr;
+    glm::mat4 frameViewProjection{1.0f};
+    GLuint shadow = 0, flat = 0;
     GLint shadowModel = -1, shadowViewProjection = -1;
-    GLint flatProjection = -1, flatTexture = -1, flatMode = -1;
+    GLint flatProjection = -1, flatTexture = -1, flatMode = -1, flatDepth = -1;
 
     std::vector<GpuMesh> meshes;
     std::vector<Material> materials;
     std::vector<std::uint8_t> hasMaterial;
     std::vector<GpuTexture> textures;
 
-    GLuint lightUbo = 0;
-    std::array<LightData, kMaxLights> lightData{};
     std::vector<LightItem> lights;
     std::vector<DrawItem> opaque, blended;
 
     GLuint shadowFbo = 0, shadowTexture = 0;
     glm::mat4 shadowMatrix{1.0f};
     int shadowLight = -1;
+    bool shadowValid = false;
+    int shadowCasters = 0;
+    double shadowSignature = 0.0;
 
     GLuint flatVao = 0, flatVbo = 0;
     std::size_t flatCapacity = 0;
@@ -160,7 +207,7 @@ struct GlRenderer::Impl {
 
     GlyphSource* glyphs = nullptr;
     GLuint atlas = 0;
-    static constexpr int kAtlasSize = 1024;
+    static constexpr int kAtlasSize = 512;
     int shelfX = 0, shelfY = 0, shelfHeight = 0;
     std::unordered_map<std::uint64_t, GlyphEntry> glyphCache;
     GlyphBitmap scratch;
@@ -170,6 +217,9 @@ struct GlRenderer::Impl {
 
     ~Impl();
     bool Init();
+    /// The lit shader variant, compiled on first use; null when it does not compile.
+    LitProgram* Lit(int variant);
+    void UseLit(LitProgram& p);
     void CollectScene(Node& node, const glm::mat4& parent, const Camera& camera,
                       const glm::quat& cameraRotation);
     void CollectLight(const Light& light, const glm::mat4& world);
@@ -202,10 +252,10 @@ GlRenderer::Impl::~Impl() {
     glDeleteTextures(1, &atlas);
     glDeleteTextures(1, &shadowTexture);
     glDeleteFramebuffers(1, &shadowFbo);
-    glDeleteBuffers(1, &lightUbo);
     glDeleteBuffers(1, &flatVbo);
     glDeleteVertexArrays(1, &flatVao);
-    glDeleteProgram(lit);
+    for (LitProgram& p : litPrograms)
+        glDeleteProgram(p.id);
     glDeleteProgram(shadow);
     glDeleteProgram(flat);
 }
@@ -216,45 +266,17 @@ bool GlRenderer::Impl::Init() {
         LogError("OpenGL {} found; the game needs OpenGL 3.3 or OpenGL ES 3.0", epoxy_gl_version());
         return false;
     }
-    lit = Link(kLitVertex, kLitFragment, es);
     shadow = Link(kShadowVertex, kShadowFragment, es);
     flat = Link(kFlatVertex, kFlatFragment, es);
-    if (lit == 0 || shadow == 0 || flat == 0) return false;
+    if (shadow == 0 || flat == 0 || Lit(0) == nullptr) return false;
 
-    auto loc = [&](const char* name) { return glGetUniformLocation(lit, name); };
-    u.model = loc("uModel");
-    u.normalMatrix = loc("uNormalMatrix");
-    u.viewProjection = loc("uViewProjection");
-    u.shadowMatrix = loc("uShadowMatrix");
-    u.lightIndex = loc("uLightIndex");
-    u.lightCount = loc("uLightCount");
-    u.ambient = loc("uAmbient");
-    u.cameraPosition = loc("uCameraPosition");
-    u.colour = loc("uColour");
-    u.emission = loc("uEmission");
-    u.specular = loc("uSpecular");
-    u.shininess = loc("uShininess");
-    u.unlit = loc("uUnlit");
-    u.textured = loc("uTextured");
-    u.textureOffset = loc("uTextureOffset");
-    u.texture = loc("uTexture");
-    u.shadowed = loc("uShadowed");
-    u.shadowMap = loc("uShadowMap");
-    u.shadowTexel = loc("uShadowTexel");
     shadowModel = glGetUniformLocation(shadow, "uModel");
     shadowViewProjection = glGetUniformLocation(shadow, "uViewProjection");
     flatProjection = glGetUniformLocation(flat, "uProjection");
     flatTexture = glGetUniformLocation(flat, "uTexture");
     flatMode = glGetUniformLocation(flat, "uMode");
+    flatDepth = glGetUniformLocation(flat, "uDepth");
 
-    glUseProgram(lit);
-    glUniform1i(u.texture, 0);
-    glUniform1i(u.shadowMap, 1);
-    glUniformBlockBinding(lit, glGetUniformBlockIndex(lit, "Lights"), 0);
-    glGenBuffers(1, &lightUbo);
-    glBindBuffer(GL_UNIFORM_BUFFER, lightUbo);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof(lightData), nullptr, GL_DYNAMIC_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, lightUbo);
     glUseProgram(flat);
     glUniform1i(flatTexture, 0);
 
@@ -386,9 +408,16 @@ void GlRenderer::SetTexture(int id, const Image& image) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Rows go up as stored, top row first, so texture v = 0 is the picture's top edge: meshes
     // and screen quads give v = 0 to their top.
+    // Mipmaps are made here by halving (a 2 x 2 box filter): the software renderer makes them
+    // far more slowly itself.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, image.pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    Image level = image;
+    for (int n = 1; level.width > 1 || level.height > 1; ++n) {
+        level = HalfSize(level);
+        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, level.width, level.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, level.pixels.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -433,6 +462,9 @@ void GlRenderer::Impl::CollectLight(const Light& light, const glm::mat4& world) 
     item.intensity = light.intensity;
     item.mask = light.cullingMask;
     item.directional = type == 0;
+    item.spot = type == 2;
+    item.sinHalf = std::sin(halfAngle);
+    item.cosHalf = std::cos(halfAngle);
     if (item.directional && light.shadows && shadowLight < 0 && options.shadowMapSize > 0) {
         shadowLight = static_cast<int>(lights.size());
         item.data.extra.y = 1.0f;
@@ -499,6 +531,7 @@ void GlRenderer::Impl::SelectLights(const DrawItem& item, GLint* indices, int& c
         } else {
             const float d = glm::length(l.position - item.centre) - item.radius;
             if (d > l.range) continue;
+            if (l.spot && !InCone(l, item)) continue;
             s = l.intensity * (1.0f - std::max(d, 0.0f) / std::max(l.range, 1e-3f));
         }
         int slot = count;
@@ -518,8 +551,59 @@ void GlRenderer::Impl::SelectLights(const DrawItem& item, GLint* indices, int& c
     }
 }
 
+GlRenderer::Impl::LitProgram* GlRenderer::Impl::Lit(int variant) {
+    LitProgram& p = litPrograms[static_cast<std::size_t>(variant)];
+    if (p.id != 0) return &p;
+    static constexpr int kSlots[5] = {0, 1, 2, 4, 8};
+    const std::string defines = "#define SPECULAR " + std::to_string(variant / 40) +
+                                "\n#define LIGHTS " + std::to_string(kSlots[variant % 40 / 8]) +
+                                "\n#define SHADOWED " + std::to_string((variant >> 2) & 1) +
+                                "\n#define TEXTURED " + std::to_string((variant >> 1) & 1) +
+                                "\n#define UNLIT " + std::to_string(variant & 1) + "\n";
+    p.id = Link(kLitVertex, kLitFragment, es, defines);
+    if (p.id == 0) return nullptr;
+    auto loc = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.model = loc("uModel");
+    p.normalMatrix = loc("uNormalMatrix");
+    p.viewProjection = loc("uViewProjection");
+    p.shadowMatrix = loc("uShadowMatrix");
+    p.lightPosition = loc("uLightPosition");
+    p.lightColour = loc("uLightColour");
+    p.lightDirection = loc("uLightDirection");
+    p.lightExtra = loc("uLightExtra");
+    p.ambient = loc("uAmbient");
+    p.cameraPosition = loc("uCameraPosition");
+    p.colour = loc("uColour");
+    p.emission = loc("uEmission");
+    p.specular = loc("uSpecular");
+    p.shininess = loc("uShininess");
+    p.textureOffset = loc("uTextureOffset");
+    p.texture = loc("uTexture");
+    p.shadowMap = loc("uShadowMap");
+    p.shadowTexel = loc("uShadowTexel");
+    glUseProgram(p.id);
+    glUniform1i(p.texture, 0);
+    glUniform1i(p.shadowMap, 1);
+    return &p;
+}
+
+void GlRenderer::Impl::UseLit(LitProgram& p) {
+    glUseProgram(p.id);
+    if (p.frameSet == sceneCalls) return;
+    // The view's uniforms, once per DrawScene call and variant.
+    p.frameSet = sceneCalls;
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(frameViewProjection));
+    glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    glUniform3fv(p.ambient, 1, glm::value_ptr(frameEnvironment->ambient));
+    const glm::vec3 eye = frameCamera->node().WorldPosition();
+    glUniform3fv(p.cameraPosition, 1, glm::value_ptr(eye));
+    glUniform1f(p.shadowTexel, options.shadowMapSize > 0 ? 1.0f / options.shadowMapSize : 0.0f);
+}
+
 void GlRenderer::Impl::DrawItems(const std::vector<DrawItem>& items) {
     static const Material kDefault{};
+    static constexpr int kSlots[5] = {0, 1, 2, 4, 8};
+    LitProgram* current = nullptr;
     for (const DrawItem& item : items) {
         const GpuMesh& mesh = meshes[static_cast<std::size_t>(item.shape)];
         const Material* found =
@@ -531,26 +615,49 @@ void GlRenderer::Impl::DrawItems(const std::vector<DrawItem>& items) {
         GLint indices[kLightsPerDraw] = {};
         int count = 0;
         if (!m.unlit) SelectLights(item, indices, count);
-        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
-        glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
-        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        const glm::vec4 colour = m.colour * item.tint;
-        glUniform4fv(u.colour, 1, glm::value_ptr(colour));
-        glUniform3fv(u.emission, 1, glm::value_ptr(m.emission));
-        glUniform1f(u.specular, m.specular);
-        glUniform1f(u.shininess, std::max(m.shininess, 1.0f));
-        glUniform1i(u.unlit, m.unlit ? 1 : 0);
+        const bool shadowed =
+            !m.unlit && shadowLight >= 0 &&
+            (lights[static_cast<std::size_t>(shadowLight)].mask & LayerBit(item.layer)) != 0;
         const GLuint texture = TextureId(m.texture);
-        glUniform1i(u.textured, texture != 0 ? 1 : 0);
-        glUniform2fv(u.textureOffset, 1, glm::value_ptr(m.textureOffset));
+        const int slots = count == 0 ? 0 : count == 1 ? 1 : count == 2 ? 2 : count <= 4 ? 3 : 4;
+        const bool specular = !m.unlit && count > 0 && m.specular > 0.0f;
+        const int variant = (specular ? 40 : 0) + slots * 8 + (shadowed ? 4 : 0) +
+                            (texture != 0 ? 2 : 0) + (m.unlit ? 1 : 0);
+        LitProgram* p = Lit(variant);
+        if (p == nullptr) continue;
+        if (p != current) {
+            UseLit(*p);
+            current = p;
+        }
+        if (count > 0) {
+            // This draw's lights, padded with dark ones up to the variant's slot count.
+            glm::vec4 data[4][kLightsPerDraw] = {};
+            for (int i = 0; i < count; ++i) {
+                const LightData& l = lights[static_cast<std::size_t>(indices[i])].data;
+                data[0][i] = l.positionType;
+                data[1][i] = l.colourRange;
+                data[2][i] = l.directionCone;
+                data[3][i] = l.extra;
+            }
+            for (int i = count; i < kSlots[slots]; ++i)
+                data[1][i] = glm::vec4(0, 0, 0, 1);
+            const GLsizei n = kSlots[slots];
+            glUniform4fv(p->lightPosition, n, glm::value_ptr(data[0][0]));
+            glUniform4fv(p->lightColour, n, glm::value_ptr(data[1][0]));
+            glUniform4fv(p->lightDirection, n, glm::value_ptr(data[2][0]));
+            glUniform4fv(p->lightExtra, n, glm::value_ptr(data[3][0]));
+        }
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+        glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(item.model));
+        glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        const glm::vec4 colour = m.colour * item.tint;
+        glUniform4fv(p->colour, 1, glm::value_ptr(colour));
+        glUniform3fv(p->emission, 1, glm::value_ptr(m.emission));
+        glUniform1f(p->specular, m.specular);
+        glUniform1f(p->shininess, std::max(m.shininess, 1.0f));
+        glUniform2fv(p->textureOffset, 1, glm::value_ptr(m.textureOffset));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
-        glUniform4iv(u.lightIndex, 2, indices);
-        glUniform1i(u.lightCount, count);
-        const bool shadowed =
-            shadowLight >= 0 &&
-            (lights[static_cast<std::size_t>(shadowLight)].mask & LayerBit(item.layer)) != 0;
-        glUniform1i(u.shadowed, shadowed ? 1 : 0);
         if (m.doubleSided) {
             glDisable(GL_CULL_FACE);
         } else {
@@ -583,9 +690,29 @@ void GlRenderer::Impl::RenderShadowMap(const Environment&) {
         shadowLight = -1;
         return;
     }
+    // The shadow map is drawn again only when a caster or the light moved: in most frames of a
+    // board game nothing does.
+    const glm::vec3 dir = glm::vec3(light.data.directionCone);
+    double signature = dir.x * 3.0 + dir.y * 5.0 + dir.z * 7.0;
+    int casters = 0;
+    for (const DrawItem& item : opaque) {
+        if (!meshes[static_cast<std::size_t>(item.shape)].options.castsShadow ||
+            (light.mask & LayerBit(item.layer)) == 0) {
+            continue;
+        }
+        ++casters;
+        for (int c = 0; c < 4; ++c) {
+            for (int k = 0; k < 3; ++k)
+                signature += item.model[c][k] * (1.0 + 0.013 * casters + 0.1 * c + 0.01 * k);
+        }
+        signature += item.shape * 0.5 + casters;
+    }
+    if (shadowValid && casters == shadowCasters && signature == shadowSignature) return;
+    shadowValid = true;
+    shadowCasters = casters;
+    shadowSignature = signature;
     const glm::vec3 centre = (lo + hi) * 0.5f;
     const float radius = std::max(glm::length(hi - lo) * 0.5f, 0.5f);
-    const glm::vec3 dir = glm::vec3(light.data.directionCone);
     const glm::vec3 up = std::abs(dir.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     const glm::mat4 view = glm::lookAt(centre - dir * radius * 2.0f, centre, up);
     const glm::mat4 proj =
@@ -620,14 +747,19 @@ void GlRenderer::Impl::RenderShadowMap(const Environment&) {
 void GlRenderer::Impl::DrawBackground(const Environment& environment) {
     const GLuint texture = TextureId(environment.backgroundTexture);
     if (texture == 0) return;
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glUseProgram(flat);
     const glm::mat4 projection = glm::ortho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
     glUniformMatrix4fv(flatProjection, 1, GL_FALSE, glm::value_ptr(projection));
+    glUniform1f(flatDepth, 1.0f);
     FlatQuad({0, 0}, {1, 1}, {0, 0}, {1, 1}, environment.backgroundTint, 1, texture);
     FlushFlat();
+    glUniform1f(flatDepth, 0.0f);
+    glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::DrawScene(Node& root, const Camera& camera, const Environment& environment,
@@ -640,14 +772,6 @@ void GlRenderer::DrawScene(Node& root, const Camera& camera, const Environment& 
     r.CollectScene(root, glm::mat4(1.0f), camera, camera.node().WorldRotation());
     r.stats.lightsShining += static_cast<int>(r.lights.size());
 
-    for (std::size_t i = 0; i < r.lights.size(); ++i)
-        r.lightData[i] = r.lights[i].data;
-    if (!r.lights.empty()) {
-        glBindBuffer(GL_UNIFORM_BUFFER, r.lightUbo);
-        glBufferSubData(GL_UNIFORM_BUFFER, 0,
-                        static_cast<GLsizeiptr>(r.lights.size() * sizeof(LightData)),
-                        r.lightData.data());
-    }
     if (r.shadowLight >= 0) r.RenderShadowMap(environment);
 
     const glm::ivec2 screen = camera.screenSize();
@@ -664,21 +788,15 @@ void GlRenderer::DrawScene(Node& root, const Camera& camera, const Environment& 
         const glm::vec4 c = environment.clearColour;
         glClearColor(c.r, c.g, c.b, c.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        r.DrawBackground(environment);
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
 
-    glUseProgram(r.lit);
-    const glm::mat4 viewProjection = camera.ViewProjection();
-    glUniformMatrix4fv(r.u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniformMatrix4fv(r.u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(r.shadowMatrix));
-    glUniform3fv(r.u.ambient, 1, glm::value_ptr(environment.ambient));
-    const glm::vec3 eye = camera.node().WorldPosition();
-    glUniform3fv(r.u.cameraPosition, 1, glm::value_ptr(eye));
-    glUniform1f(r.u.shadowTexel,
-                r.options.shadowMapSize > 0 ? 1.0f / r.options.shadowMapSize : 0.0f);
+    ++r.sceneCalls;
+    r.frameCamera = &camera;
+    r.frameEnvironment = &environment;
+    r.frameViewProjection = camera.ViewProjection();
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, r.shadowLight >= 0 ? r.shadowTexture : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -691,7 +809,15 @@ void GlRenderer::DrawScene(Node& root, const Camera& camera, const Environment& 
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    // Near to far, so that hidden parts of farther objects (the board under its tiles) fail
+    // the depth test before any shading.
+    std::sort(r.opaque.begin(), r.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.depth - a.radius < b.depth - b.radius;
+    });
     r.DrawItems(r.opaque);
+    // The background goes behind everything, after it: only the pixels nothing covers are
+    // shaded.
+    if (clear) r.DrawBackground(environment);
 
     if (!r.blended.empty()) {
         std::sort(r.blended.begin(), r.blended.end(),
@@ -892,6 +1018,10 @@ Image GlRenderer::ReadPixels() {
     for (std::size_t i = 3; i < image.pixels.size(); i += 4)
         image.pixels[i] = 255;
     return image;
+}
+
+void GlRenderer::Finish() {
+    glFinish();
 }
 
 RenderStats GlRenderer::stats() const {

@@ -14,7 +14,7 @@
 namespace skyrace::platform::gl {
 
 struct GlRendererOptions {
-    int shadowMapSize = 2048;  // 0: no shadows
+    int shadowMapSize = 1024;  // 0: no shadows
 };
 
 class GlRenderer final : public Renderer {
@@ -34,6 +34,7 @@ class GlRenderer final : public Renderer {
                    bool clear) override;
     void DrawUI(Node& uiRoot) override;
     [[nodiscard]] Image ReadPixels() override;
+    void Finish() override;
     [[nodiscard]] RenderStats stats() const override;
 
     /// Width in pixels of a label's text at `fontSize` pixels (0 without a font).

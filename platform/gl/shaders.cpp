@@ -27,31 +27,27 @@ void main() {
 }
 )";
 
-// Lights come in a uniform block; each draw names up to 8 of them by index. Light types:
-// 0 directional (position.xyz unused, direction = where it shines), 1 point, 2 spot.
+// Variants are compiled from this one source with LIGHTS (0..8), SHADOWED, TEXTURED, UNLIT and
+// SPECULAR
+// defined in front: the software renderer runs every branch of a shader, so features an object
+// does not use are left out at compile time rather than skipped at run time. Each draw passes
+// its own lights; a light of colour 0 adds nothing. Light types: 0 directional (direction =
+// where it shines), 1 point, 2 spot.
 const char* const kLitFragment = R"(
-struct LightData {
-    vec4 positionType;   // xyz position, w type
-    vec4 colourRange;    // rgb colour * intensity, a range
-    vec4 directionCone;  // xyz direction, w cos of the outer half angle
-    vec4 extra;          // x cos of the inner half angle, y casts the shadow
-};
-layout(std140) uniform Lights {
-    LightData uLight[128];
-};
-uniform ivec4 uLightIndex[2];
-uniform int uLightCount;
+#if LIGHTS > 0
+uniform vec4 uLightPosition[LIGHTS];   // xyz position, w type
+uniform vec4 uLightColour[LIGHTS];     // rgb colour * intensity, a range
+uniform vec4 uLightDirection[LIGHTS];  // xyz direction, w cos of the outer half angle
+uniform vec4 uLightExtra[LIGHTS];      // x cos of the inner half angle, y shadowed
+#endif
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 uniform vec4 uColour;
 uniform vec3 uEmission;
 uniform float uSpecular;
 uniform float uShininess;
-uniform int uUnlit;
-uniform int uTextured;
 uniform vec2 uTextureOffset;
 uniform sampler2D uTexture;
-uniform int uShadowed;
 uniform highp sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 in vec3 vWorld;
@@ -61,75 +57,73 @@ in vec4 vPaint;
 in vec4 vShadow;
 out vec4 fragColour;
 
+#if SHADOWED
 float ShadowFactor() {
     vec3 p = vShadow.xyz / vShadow.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float sum = 0.0;
-    for (int y = -1; y <= 1; ++y) {
-        for (int x = -1; x <= 1; ++x) {
-            sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - 0.0015));
-        }
-    }
-    return sum / 9.0;
+    // Two filtered taps across the diagonal: each compares 2 x 2 texels.
+    float z = p.z - 0.0015;
+    float h = 0.6 * uShadowTexel;
+    return 0.5 * (texture(uShadowMap, vec3(p.xy + vec2(-h, h), z)) +
+                  texture(uShadowMap, vec3(p.xy + vec2(h, -h), z)));
 }
+#endif
 
 // Bright spots roll off smoothly instead of clipping; the whole colour is scaled by its
 // brightest channel, so strongly lit colours keep their hue instead of going white.
 vec3 SoftClip(vec3 c) {
     float m = max(max(c.r, c.g), c.b);
-    if (m <= 0.8) return c;
-    float rolled = 0.8 + 0.2 * (1.0 - exp(-(m - 0.8) * 5.0));
-    return c * (rolled / m);
+    // 1 - 0.04 / (m - 0.6) meets the identity at 0.8 with the same slope and tends to 1.
+    float rolled = 1.0 - 0.04 / max(m - 0.6, 0.2);
+    return m <= 0.8 ? c : c * (rolled / m);
 }
 
 void main() {
     vec4 base = uColour;
-    if (uTextured != 0) base *= texture(uTexture, vUv + uTextureOffset);
+#if TEXTURED
+    base *= texture(uTexture, vUv + uTextureOffset);
+#endif
     vec3 albedo = mix(vPaint.rgb, vPaint.rgb * base.rgb, vPaint.a);
-    float alpha = base.a;
-    if (uUnlit != 0) {
-        fragColour = vec4(albedo + uEmission, alpha);
-        return;
-    }
+#if UNLIT
+    fragColour = vec4(albedo + uEmission, base.a);
+#else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 v = normalize(uCameraPosition - vWorld);
     // Softer than plain ambient: a little more from the sky than from the ground.
     vec3 light = uAmbient * (0.55 + 0.45 * (n.y * 0.5 + 0.5));
     vec3 shine = vec3(0.0);
-    float shadow = uShadowed != 0 ? ShadowFactor() : 1.0;
-    for (int i = 0; i < 8; ++i) {
-        if (i >= uLightCount) break;
-        int index = uLightIndex[i / 4][i % 4];
-        LightData L = uLight[index];
-        int type = int(L.positionType.w + 0.5);
-        vec3 l;
-        float attenuation = 1.0;
-        if (type == 0) {
-            l = -L.directionCone.xyz;
-        } else {
-            vec3 d = L.positionType.xyz - vWorld;
-            float dist = length(d);
-            l = d / max(dist, 1e-4);
-            float x = dist / L.colourRange.a;
-            float fade = clamp(1.0 - x * x * x * x, 0.0, 1.0);
-            attenuation = fade * fade / (1.0 + 25.0 * x * x);
-            if (type == 2) {
-                float c = dot(-l, L.directionCone.xyz);
-                attenuation *= smoothstep(L.directionCone.w, L.extra.x, c);
-            }
-        }
-        if (L.extra.y > 0.5) attenuation *= shadow;
+#if LIGHTS > 0 && SPECULAR
+    vec3 v = normalize(uCameraPosition - vWorld);
+#endif
+#if LIGHTS > 0
+#if SHADOWED
+    float shadow = ShadowFactor();
+#endif
+    for (int i = 0; i < LIGHTS; ++i) {
+        vec3 d = uLightPosition[i].xyz - vWorld;
+        float dist = length(d);
+        float type = uLightPosition[i].w;
+        float x = dist / uLightColour[i].a;
+        float fade = clamp(1.0 - x * x * x * x, 0.0, 1.0);
+        float local = fade * fade / (1.0 + 25.0 * x * x);
+        vec3 l = type < 0.5 ? -uLightDirection[i].xyz : d / max(dist, 1e-4);
+        float cone = smoothstep(uLightDirection[i].w, uLightExtra[i].x, dot(-l, uLightDirection[i].xyz));
+        float attenuation = type < 0.5 ? 1.0 : (type < 1.5 ? local : local * cone);
+#if SHADOWED
+        attenuation *= mix(1.0, shadow, uLightExtra[i].y);
+#endif
         // Wrapped diffuse keeps the unlit sides of tiles and pieces from going flat black.
         float nl = dot(n, l);
-        float diffuse = max((nl + 0.35) / 1.35, 0.0);
-        light += L.colourRange.rgb * diffuse * attenuation;
-        if (nl > 0.0) {
-            vec3 h = normalize(l + v);
-            shine += L.colourRange.rgb * pow(max(dot(n, h), 0.0), uShininess) * uSpecular * attenuation;
-        }
+        light += uLightColour[i].rgb * (max((nl + 0.35) / 1.35, 0.0) * attenuation);
+#if SPECULAR
+        vec3 h = normalize(l + v);
+        float spec = nl > 0.0 ? pow(max(dot(n, h), 0.0), uShininess) * uSpecular : 0.0;
+        shine += uLightColour[i].rgb * (spec * attenuation);
+#endif
     }
-    fragColour = vec4(SoftClip(albedo * light + shine + uEmission), alpha);
+#endif
+    fragColour = vec4(SoftClip(albedo * light + shine + uEmission), base.a);
+#endif
 }
 )";
 
@@ -155,12 +149,13 @@ layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
 uniform mat4 uProjection;
+uniform float uDepth;  // depth in -1..1: 0 for widgets, 1 for the backdrop behind the scene
 out vec2 vUv;
 out vec4 vColour;
 void main() {
     vUv = aUv;
     vColour = aColour;
-    gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+    gl_Position = vec4((uProjection * vec4(aPosition, 0.0, 1.0)).xy, uDepth, 1.0);
 }
 )";
 

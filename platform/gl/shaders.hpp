@@ -3,7 +3,8 @@
 // renderer puts the matching #version line (and a precision line for GLES) in front.
 namespace skyrace::platform::gl {
 
-/// Most lights one draw is lit by; the renderer picks the strongest for each object.
+/// Most lights one draw is lit by; the renderer picks the strongest for each object and uses
+/// the smallest shader variant that holds them (1, 2, 4 or 8 lights).
 inline constexpr int kLightsPerDraw = 8;
 /// Most lights one frame holds.
 inline constexpr int kMaxLights = 128;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "platform/log.hpp"
 
@@ -11,6 +12,20 @@ namespace skyrace::platform::sdl {
 namespace {
 SDL_Window* Win(void* w) {
     return static_cast<SDL_Window*>(w);
+}
+
+// The renderer's name through SDL's loader, so this binding needs no GL header.
+bool IsSoftware() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = get != nullptr ? reinterpret_cast<const char*>(get(kGlRenderer)) : nullptr;
+    if (name == nullptr) return false;
+    const std::string_view n(name);
+    for (std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"}) {
+        if (n.find(soft) != std::string_view::npos) return true;
+    }
+    return false;
 }
 
 void* TryContext(SDL_Window* window, bool es) {
@@ -43,27 +58,23 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (options.resizable && !options.hidden) flags |= SDL_WINDOW_RESIZABLE;
 
-    // Multisampling first; some drivers refuse it, then the window is made without.
-    for (int samples : {options.multisample, 0}) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        SDL_Window* window =
-            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             options.width, options.height, flags);
-        if (window == nullptr) continue;
-        void* context = TryContext(window, false);
-        if (context == nullptr) context = TryContext(window, true);
-        if (context == nullptr) {
-            SDL_DestroyWindow(window);
-            continue;
-        }
-        self->window_ = window;
-        self->context_ = context;
-        break;
-    }
-    if (self->window_ == nullptr) {
+    // Automatic multisampling starts without and reopens with it once the context shows
+    // graphics hardware; an explicit request tries it first and falls back to none when the
+    // driver refuses.
+    const bool automatic = options.multisample == kAutoMultisample;
+    const int first = automatic ? 0 : options.multisample;
+    if (!self->OpenWith(options, flags, first) &&
+        (first == 0 || !self->OpenWith(options, flags, 0))) {
         LogError("cannot open an OpenGL 3.3 or OpenGL ES 3.0 window: {}", SDL_GetError());
         return nullptr;
+    }
+    self->software_ = IsSoftware();
+    if (automatic && !self->software_) {
+        self->Close();
+        if (!self->OpenWith(options, flags, 4) && !self->OpenWith(options, flags, 0)) {
+            LogError("cannot open an OpenGL 3.3 or OpenGL ES 3.0 window: {}", SDL_GetError());
+            return nullptr;
+        }
     }
     SDL_GL_MakeCurrent(Win(self->window_), self->context_);
     // Offscreen drawing has no display to wait for.
@@ -71,9 +82,34 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
     return self;
 }
 
-SdlWindow::~SdlWindow() {
+bool SdlWindow::OpenWith(const WindowOptions& options, unsigned flags, int samples) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    SDL_Window* window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options.width, options.height, flags);
+    if (window == nullptr) return false;
+    void* context = TryContext(window, false);
+    if (context == nullptr) context = TryContext(window, true);
+    if (context == nullptr) {
+        SDL_DestroyWindow(window);
+        return false;
+    }
+    window_ = window;
+    context_ = context;
+    SDL_GL_MakeCurrent(window, context);
+    return true;
+}
+
+void SdlWindow::Close() {
     if (context_ != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_ != nullptr) SDL_DestroyWindow(Win(window_));
+    context_ = nullptr;
+    window_ = nullptr;
+}
+
+SdlWindow::~SdlWindow() {
+    Close();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 

@@ -10,6 +10,8 @@
 
 namespace skyrace::platform::sdl {
 
+inline constexpr int kAutoMultisample = -1;
+
 struct WindowOptions {
     std::string title = "Skyrace";
     int width = 1280;
@@ -33,14 +35,19 @@ class SdlWindow {
     /// Shows the finished frame.
     void Present();
     [[nodiscard]] bool offscreen() const { return offscreen_; }
+    /// The context draws on the CPU (Mesa llvmpipe or softpipe and the like).
+    [[nodiscard]] bool softwareRenderer() const { return software_; }
     /// The part of the drawable free of notches and system bars, pixels, origin bottom-left.
     [[nodiscard]] glm::vec4 safeArea() const;
 
   private:
     SdlWindow() = default;
+    bool OpenWith(const WindowOptions& options, unsigned flags, int samples);
+    void Close();
     void* window_ = nullptr;
     void* context_ = nullptr;
     bool offscreen_ = false;
+    bool software_ = false;
 };
 
 }  // namespace skyrace::platform::sdl

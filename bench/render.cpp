@@ -1,0 +1,105 @@
+// The window's costs on the software renderer: the first frame after start, steady frames of
+// the board at 1280x720 offscreen in a light and a dark theme (wall time per frame, frames per
+// second, CPU of the main thread and of the whole process per frame) and resident memory.
+//   skyrace_bench_render [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+
+#include "presentation/board_window.hpp"
+
+namespace {
+
+using namespace skyrace;
+
+double Seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+/// A line of /proc/self/status in megabytes ("VmRSS", "VmHWM").
+double StatusMegabytes(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1)) / 1024.0;
+    }
+    return 0.0;
+}
+
+std::unique_ptr<presentation::BoardWindow> OpenBoard(int theme) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    presentation::BoardWindowOptions o;
+    o.width = 1280;
+    o.height = 720;
+    o.theme = theme;
+    o.hidden = true;
+    o.sound = false;
+    if (const char* v = std::getenv("MS")) o.multisample = std::atoi(v);
+    if (const char* v = std::getenv("SH")) o.shadowMapSize = std::atoi(v);
+    return presentation::BoardWindow::Open(o);
+}
+
+// Must run first (it is registered first): the window, GL context, shaders, font, art and
+// scene are made from nothing, then one frame is drawn to the end.
+void BM_StartToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto window = OpenBoard(0);
+        if (window == nullptr) {
+            state.SkipWithError("no offscreen GL window");
+            return;
+        }
+        window->Frame();
+        window->renderer().Finish();
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        state.counters["first_frame_ms"] = took.count();
+        state.counters["rss_MB"] = StatusMegabytes("VmRSS");
+    }
+}
+BENCHMARK(BM_StartToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SteadyFrame(benchmark::State& state) {
+    auto window = OpenBoard(static_cast<int>(state.range(0)));
+    if (window == nullptr) {
+        state.SkipWithError("no offscreen GL window");
+        return;
+    }
+    for (int i = 0; i < 5; ++i)
+        window->Frame();
+    window->renderer().Finish();
+    const double thread0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    const double process0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    for (auto _ : state) {
+        window->Frame();
+        window->Present();
+        window->renderer().Finish();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["main_cpu_ms"] = (Seconds(CLOCK_THREAD_CPUTIME_ID) - thread0) * 1e3 / frames;
+    state.counters["process_cpu_ms"] =
+        (Seconds(CLOCK_PROCESS_CPUTIME_ID) - process0) * 1e3 / frames;
+    state.counters["rss_MB"] = StatusMegabytes("VmRSS");
+    state.counters["peak_rss_MB"] = StatusMegabytes("VmHWM");
+    state.counters["draw_calls"] = window->renderer().stats().drawCalls;
+    state.counters["triangles"] = window->renderer().stats().triangles;
+    state.counters["lights"] = window->renderer().stats().lightsShining;
+}
+BENCHMARK(BM_SteadyFrame)
+    ->ArgName("theme")
+    ->Arg(0)
+    ->Arg(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
