@@ -141,6 +141,8 @@ void AddHeadlessMode(CLI::App& cli, Modes& modes) {
         ->group(g);
     cli.add_option("--rule", a->rule, "Rule slot 0..3")->group(g);
     cli.add_option("--set", a->sets, "field=value of the rule set or a play option (repeatable)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->group(g);
     cli.add_flag("--auto-roll", a->autoRoll, "Dice stop by themselves")->group(g);
     cli.add_flag("--auto-move", a->autoMove, "A person's last piece moves by itself")->group(g);

@@ -235,6 +235,23 @@ TEST(HeadlessCommand, PrintsSeedFirstAndGameOverAndHashLast) {
     EXPECT_EQ(tail.size(), std::string("gameover Red Blue\nhash 0123456789abcdef\n").size());
 }
 
+TEST(HeadlessCommand, RepeatedSetsAllApply) {
+    int status = 0;
+    // Three settings on one command line: each of them takes effect.
+    const std::string out = RunCommand(
+        "--headless --seed 4 --players ai,ai,none,none --set canPassThrough=0 "
+        "--set startNumber=2 --set isOnePlayerFinishEngGame=1",
+        &status);
+    EXPECT_EQ(status, 0) << out;
+    int wins = 0;
+    for (std::size_t at = out.find("\nwin "); at != std::string::npos;
+         at = out.find("\nwin ", at + 1)) {
+        ++wins;
+    }
+    EXPECT_EQ(wins, 1);  // the first colour to finish ends the match
+    EXPECT_EQ(out.find("roll Red 5\ntouch Red 80"), std::string::npos);  // only a 6 takes off
+}
+
 TEST(HeadlessCommand, BadOptionsFailWithAClearMessage) {
     struct Case {
         const char* args;
