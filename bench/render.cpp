@@ -2,6 +2,8 @@
 // the board at 1280x720 offscreen in a light and a dark theme (wall time per frame, frames per
 // second, CPU of the main thread and of the whole process per frame) and resident memory.
 //   skyrace_bench_render [--benchmark_filter=...]
+// SKYRACE_BENCH_SAMPLES (samples per pixel) and SKYRACE_BENCH_SHADOW (shadow map size, 0 for
+// none) override the window's defaults, to see what each costs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -40,8 +42,8 @@ std::unique_ptr<presentation::BoardWindow> OpenBoard(int theme) {
     o.theme = theme;
     o.hidden = true;
     o.sound = false;
-    if (const char* v = std::getenv("MS")) o.multisample = std::atoi(v);
-    if (const char* v = std::getenv("SH")) o.shadowMapSize = std::atoi(v);
+    if (const char* v = std::getenv("SKYRACE_BENCH_SAMPLES")) o.multisample = std::atoi(v);
+    if (const char* v = std::getenv("SKYRACE_BENCH_SHADOW")) o.shadowMapSize = std::atoi(v);
     return presentation::BoardWindow::Open(o);
 }
 

@@ -24,7 +24,7 @@ constexpr glm::vec3 kNightCameraLight{0.26f, 0.26f, 0.3f};
 
 SceneLights::SceneLights(platform::Node& root, platform::Node& cameraNode) : root_(root) {
     platform::Node& main = root.AddChild("Main Light");
-    main.SetLocalEuler({50.0f, 150.0f, 0.0f});
+    main.SetLocalEuler({48.0f, 120.0f, 0.0f});
     main_ = &main.AddBehaviour<Light>();
     main_->type = LightType::Directional;
     main_->colour = {0.86f, 0.83f, 0.78f};

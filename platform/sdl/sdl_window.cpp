@@ -2,8 +2,19 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+
+// Mesa's software rasterizer keeps some memory of every context it ever made until the process
+// ends; that is the driver's business, not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:libLLVM\n";
+}
+#endif
 
 #include "platform/log.hpp"
 
@@ -45,6 +56,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
         LogError("cannot start video: {}", SDL_GetError());
         return nullptr;
     }
+    // SDL unloads the GL driver with the last GL window; one load of our own keeps it for the
+    // whole process, so later windows (and the quick reopen for multisampling) start fast.
+    static const bool driverLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)driverLoaded;
     std::unique_ptr<SdlWindow> self(new SdlWindow());
     const char* driver = SDL_GetCurrentVideoDriver();
     self->offscreen_ = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
@@ -77,6 +92,16 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
         }
     }
     SDL_GL_MakeCurrent(Win(self->window_), self->context_);
+#if defined(__SANITIZE_ADDRESS__)
+    // The GL driver tears itself down in an exit handler of its own and leaves memory behind
+    // that no stack can be told for any more. Checking for leaks in a handler registered after
+    // the driver's (so run before it) still finds ours while the driver's memory is reachable.
+    static const bool checkBeforeDriverExit = [] {
+        std::atexit([] { __lsan_do_leak_check(); });
+        return true;
+    }();
+    (void)checkBeforeDriverExit;
+#endif
     // Offscreen drawing has no display to wait for.
     SDL_GL_SetSwapInterval(options.vsync && !self->offscreen_ ? 1 : 0);
     return self;
@@ -109,8 +134,10 @@ void SdlWindow::Close() {
 }
 
 SdlWindow::~SdlWindow() {
+    // The video subsystem stays up until the process ends: shutting it down unloads the GL
+    // driver, which costs the next window its start-up again and leaves the driver's own
+    // allocations unattributable to leak checkers.
     Close();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 glm::ivec2 SdlWindow::drawableSize() const {
