@@ -67,11 +67,16 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Arguments: the theme, and whether every one of the 80 cell lights is on (dark themes).
 void BM_SteadyFrame(benchmark::State& state) {
     auto window = OpenBoard(static_cast<int>(state.range(0)));
     if (window == nullptr) {
         state.SkipWithError("no offscreen GL window");
         return;
+    }
+    if (state.range(1) != 0) {
+        for (platform::Light* l : window->scene().lights->boardLight())
+            l->enabled = true;
     }
     for (int i = 0; i < 5; ++i)
         window->Frame();
@@ -95,9 +100,10 @@ void BM_SteadyFrame(benchmark::State& state) {
     state.counters["lights"] = window->renderer().stats().lightsShining;
 }
 BENCHMARK(BM_SteadyFrame)
-    ->ArgName("theme")
-    ->Arg(0)
-    ->Arg(3)
+    ->ArgNames({"theme", "all_cell_lights"})
+    ->Args({0, 0})
+    ->Args({3, 0})
+    ->Args({2, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);

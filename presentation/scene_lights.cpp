@@ -78,7 +78,7 @@ void SceneLights::Apply(int theme, platform::Environment& environment,
             n.SetLocalEuler({90.0f, 0.0f, 0.0f});  // spot lights shine straight down
             Light& l = n.AddBehaviour<Light>();
             l.enabled = false;
-            l.colour = {0.62f, 0.58f, 0.5f};
+            l.colour = {0.8f, 0.75f, 0.64f};
             cells_.push_back(&l);
         }
     }
