@@ -19,6 +19,7 @@ std::unique_ptr<BoardWindow> BoardWindow::Open(const BoardWindowOptions& options
     w.resizable = !options.hidden;
     w.vsync = !options.hidden;
     w.multisample = options.multisample;
+    w.preferGles = options.preferGles;
     self->window_ = platform::sdl::SdlWindow::Open(w);
     if (self->window_ == nullptr) return nullptr;
     self->renderer_ = platform::gl::GlRenderer::Create({.shadowMapSize = options.shadowMapSize});

@@ -29,6 +29,7 @@ struct BoardWindowOptions {
     int multisample = platform::sdl::kAutoMultisample;  // or samples per pixel
     int shadowMapSize = 1536;                           // 0: no shadows
     int background = 0;                                 // light-theme background picture 0..19
+    bool preferGles = false;  // an OpenGL ES 3.0 context first, as on Android
 };
 
 class BoardWindow {

@@ -1020,6 +1020,8 @@ Image GlRenderer::ReadPixels() {
     return image;
 }
 
+bool GlRenderer::gles() const { return impl_->es; }
+
 void GlRenderer::Finish() {
     glFinish();
 }

@@ -37,6 +37,8 @@ class GlRenderer final : public Renderer {
     void Finish() override;
     [[nodiscard]] RenderStats stats() const override;
 
+    /// Whether the context is OpenGL ES (the shaders then carry the ES version line).
+    [[nodiscard]] bool gles() const;
     /// Width in pixels of a label's text at `fontSize` pixels (0 without a font).
     [[nodiscard]] int MeasureText(std::string_view text, int pixelSize);
 

@@ -114,8 +114,8 @@ bool SdlWindow::OpenWith(const WindowOptions& options, unsigned flags, int sampl
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          options.width, options.height, flags);
     if (window == nullptr) return false;
-    void* context = TryContext(window, false);
-    if (context == nullptr) context = TryContext(window, true);
+    void* context = TryContext(window, options.preferGles);
+    if (context == nullptr) context = TryContext(window, !options.preferGles);
     if (context == nullptr) {
         SDL_DestroyWindow(window);
         return false;

@@ -20,6 +20,7 @@ struct WindowOptions {
     bool resizable = true;
     int multisample = 4;  // samples per pixel, 0 for none
     bool vsync = true;
+    bool preferGles = false;  // ask for OpenGL ES 3.0 first (as on Android)
 };
 
 class SdlWindow {

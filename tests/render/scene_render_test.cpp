@@ -138,3 +138,32 @@ TEST(WidgetDrawing, ButtonsShowTheirTintAndLabelsTheirText) {
 
 }  // namespace
 }  // namespace skyrace::render_test
+
+namespace skyrace::render_test {
+namespace {
+
+TEST(GlesContext, TheSameShadersDrawTheBoardOnOpenGlEs) {
+    presentation::BoardWindowOptions o;
+    o.width = kWidth;
+    o.height = kHeight;
+    o.hidden = true;
+    o.sound = false;
+    o.preferGles = true;
+    auto window = presentation::BoardWindow::Open(o);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->renderer().gles());
+    window->Frame();
+    DrawnBoard es{std::move(window), {}};
+    es.picture = es.window->ReadPixels();
+    const presentation::BoardScene& scene = es.window->scene();
+    // Red's piece on its home column, seen on its camera-facing side as the desktop test does.
+    const platform::Node& piece = scene.Piece(0, 2);
+    glm::vec3 toCamera = scene.camera.node().WorldPosition() - piece.WorldPosition();
+    toCamera.y = 0.0f;
+    const glm::vec3 side =
+        piece.WorldPosition() + glm::normalize(toCamera) * 0.36f - glm::vec3(0, 0.015f, 0);
+    EXPECT_TRUE(Dominant(es.AtWorld(side), 0));
+}
+
+}  // namespace
+}  // namespace skyrace::render_test
