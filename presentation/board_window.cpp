@@ -54,6 +54,7 @@ BoardWindow::~BoardWindow() {
     scene_.reset();
     tweens_.reset();
     scheduler_.reset();
+    if (window_ != nullptr) window_->MakeCurrent();
     renderer_.reset();
     font_.reset();
     audio_.reset();
@@ -76,6 +77,7 @@ void BoardWindow::Draw() {
 }
 
 void BoardWindow::Frame(platform::Micros dt) {
+    window_->MakeCurrent();
     loop_->Frame(dt);
 }
 

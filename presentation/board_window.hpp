@@ -41,14 +41,24 @@ class BoardWindow {
     /// Runs one frame of the scene `dt` after the last one and draws it (without presenting).
     void Frame(platform::Micros dt = platform::Clock::kDefaultFrameStep);
     /// Shows the drawn frame.
-    void Present() { window_->Present(); }
+    void Present() {
+        window_->MakeCurrent();
+        window_->Present();
+    }
     /// The drawn frame, top row first.
-    [[nodiscard]] platform::Image ReadPixels() { return renderer_->ReadPixels(); }
+    [[nodiscard]] platform::Image ReadPixels() {
+        window_->MakeCurrent();
+        return renderer_->ReadPixels();
+    }
     /// Runs the interactive loop until the window is closed or the back key is pressed.
     int Run();
 
     [[nodiscard]] BoardScene& scene() { return *scene_; }
-    [[nodiscard]] platform::gl::GlRenderer& renderer() { return *renderer_; }
+    /// The renderer, with this window's GL context made current.
+    [[nodiscard]] platform::gl::GlRenderer& renderer() {
+        window_->MakeCurrent();
+        return *renderer_;
+    }
     [[nodiscard]] platform::Audio& audio() { return *audio_; }
     [[nodiscard]] glm::ivec2 size() const { return window_->drawableSize(); }
 

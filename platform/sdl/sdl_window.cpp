@@ -150,6 +150,10 @@ void SdlWindow::Present() {
     SDL_GL_SwapWindow(Win(window_));
 }
 
+void SdlWindow::MakeCurrent() {
+    if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(Win(window_), context_);
+}
+
 glm::vec4 SdlWindow::safeArea() const {
     const glm::ivec2 size = drawableSize();
     return {0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};

@@ -35,6 +35,8 @@ class SdlWindow {
     [[nodiscard]] glm::ivec2 drawableSize() const;
     /// Shows the finished frame.
     void Present();
+    /// Makes this window's GL context the current one (several windows may exist at once).
+    void MakeCurrent();
     [[nodiscard]] bool offscreen() const { return offscreen_; }
     /// The context draws on the CPU (Mesa llvmpipe or softpipe and the like).
     [[nodiscard]] bool softwareRenderer() const { return software_; }
