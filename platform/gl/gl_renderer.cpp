@@ -268,7 +268,8 @@ bool GlRenderer::Impl::Init() {
     }
     shadow = Link(kShadowVertex, kShadowFragment, es);
     flat = Link(kFlatVertex, kFlatFragment, es);
-    if (shadow == 0 || flat == 0 || Lit(0) == nullptr) return false;
+    // The board's tiles need this variant first; compiling it here also proves the source.
+    if (shadow == 0 || flat == 0 || Lit(2 * 8 + 4) == nullptr) return false;
 
     shadowModel = glGetUniformLocation(shadow, "uModel");
     shadowViewProjection = glGetUniformLocation(shadow, "uViewProjection");
@@ -619,7 +620,9 @@ void GlRenderer::Impl::DrawItems(const std::vector<DrawItem>& items) {
             !m.unlit && shadowLight >= 0 &&
             (lights[static_cast<std::size_t>(shadowLight)].mask & LayerBit(item.layer)) != 0;
         const GLuint texture = TextureId(m.texture);
-        const int slots = count == 0 ? 0 : count == 1 ? 1 : count == 2 ? 2 : count <= 4 ? 3 : 4;
+        // One and two lights share a variant: one compile less for the first frame costs less
+        // than the idle slot's shading.
+        const int slots = count == 0 ? 0 : count <= 2 ? 2 : count <= 4 ? 3 : 4;
         const bool specular = !m.unlit && count > 0 && m.specular > 0.0f;
         const int variant = (specular ? 40 : 0) + slots * 8 + (shadowed ? 4 : 0) +
                             (texture != 0 ? 2 : 0) + (m.unlit ? 1 : 0);
@@ -1020,7 +1023,9 @@ Image GlRenderer::ReadPixels() {
     return image;
 }
 
-bool GlRenderer::gles() const { return impl_->es; }
+bool GlRenderer::gles() const {
+    return impl_->es;
+}
 
 void GlRenderer::Finish() {
     glFinish();
