@@ -2,17 +2,21 @@
 
 namespace skyrace::render_test {
 
+presentation::BoardWindowOptions TestWindow(int theme) {
+    presentation::BoardWindowOptions o;
+    o.width = kWidth;
+    o.height = kHeight;
+    o.theme = theme;
+    o.hidden = true;
+    o.sound = false;
+    return o;
+}
+
 DrawnBoard& Board(int theme) {
     static std::array<DrawnBoard, 4> boards;
     DrawnBoard& b = boards.at(static_cast<std::size_t>(theme));
     if (b.window == nullptr) {
-        presentation::BoardWindowOptions o;
-        o.width = kWidth;
-        o.height = kHeight;
-        o.theme = theme;
-        o.hidden = true;
-        o.sound = false;
-        b.window = presentation::BoardWindow::Open(o);
+        b.window = presentation::BoardWindow::Open(TestWindow(theme));
         if (b.window == nullptr) {
             ADD_FAILURE() << "no offscreen GL window";
             return b;

@@ -37,6 +37,9 @@ struct DrawnBoard {
     }
 };
 
+/// Options of an offscreen board window for the tests: kWidth x kHeight, hidden, silent.
+[[nodiscard]] presentation::BoardWindowOptions TestWindow(int theme);
+
 /// The board of `theme` (0..3), drawn at kWidth x kHeight.
 DrawnBoard& Board(int theme);
 

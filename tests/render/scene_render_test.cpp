@@ -143,11 +143,7 @@ namespace skyrace::render_test {
 namespace {
 
 TEST(GlesContext, TheSameShadersDrawTheBoardOnOpenGlEs) {
-    presentation::BoardWindowOptions o;
-    o.width = kWidth;
-    o.height = kHeight;
-    o.hidden = true;
-    o.sound = false;
+    presentation::BoardWindowOptions o = TestWindow(0);
     o.preferGles = true;
     auto window = presentation::BoardWindow::Open(o);
     ASSERT_NE(window, nullptr);
