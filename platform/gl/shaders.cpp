@@ -117,8 +117,8 @@ void main() {
         light += uLightColour[i].rgb * (max((nl + 0.35) / 1.35, 0.0) * attenuation);
 #if SPECULAR
         vec3 h = normalize(l + v);
-        float spec = nl > 0.0 ? pow(max(dot(n, h), 0.0), uShininess) * uSpecular : 0.0;
-        shine += uLightColour[i].rgb * (spec * attenuation);
+        float highlight = nl > 0.0 ? pow(max(dot(n, h), 0.0), uShininess) * uSpecular : 0.0;
+        shine += uLightColour[i].rgb * (highlight * attenuation);
 #endif
     }
 #endif
