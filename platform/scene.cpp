@@ -10,6 +10,8 @@ namespace skyrace::platform {
 
 glm::quat QuatFromEuler(glm::vec3 e) {
     const glm::vec3 r = glm::radians(e);
+    // A pure yaw (the usual case) needs one rotation; the product below gives the same value.
+    if (r.x == 0.0f && r.z == 0.0f) return glm::angleAxis(r.y, glm::vec3(0, 1, 0));
     const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
     const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
     const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));

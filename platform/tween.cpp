@@ -113,11 +113,12 @@ void Tweens::Apply(const Tween& t, float k) {
 std::size_t Tweens::Step() {
     if (tweens_.empty()) return 0;
     const Micros now = clock_.now();
-    std::erase_if(tweens_, [](const Tween& t) { return t.life.expired(); });
-    // Completions may start new tweens; take the finished ones out first.
+    // Completions may start new tweens; take the finished ones out first. Tweens of destroyed
+    // nodes go without a word.
     std::vector<Tween>& finished = finished_;
     finished.clear();
     std::erase_if(tweens_, [&](Tween& t) {
+        if (t.life.expired()) return true;
         if (now >= t.end) {
             finished.push_back(std::move(t));
             return true;
