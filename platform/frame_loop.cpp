@@ -24,6 +24,15 @@ void FrameLoop::UpdateBehaviours() {
 
 void FrameLoop::Frame(Micros dt) {
     clock_.Advance(dt);
+    RunFrame();
+}
+
+void FrameLoop::Frame() {
+    clock_.Tick();
+    RunFrame();
+}
+
+void FrameLoop::RunFrame() {
     ++framesRun_;
     woken_ = false;
     if (root_.behavioursInTree() > 0) UpdateBehaviours();
@@ -41,11 +50,8 @@ std::uint64_t FrameLoop::SkippableFrames() const {
     std::optional<Micros> next = scheduler_.nextWakeTime();
     if (auto t = tweens_.nextEndTime(); t && (!next || *t < *next)) next = t;
     if (!next) return 0;
-    const Micros step = clock_.frameStep();
-    const Micros gap = *next - clock_.now();
-    if (gap <= step) return 0;
-    // The first frame at or after `next` is ceil(gap / step) frames ahead; skip the ones before.
-    return static_cast<std::uint64_t>((gap + step - 1) / step) - 1;
+    // Skip the frames before the first one at or after `next`.
+    return clock_.FirstFrameAt(*next) - clock_.frame() - 1;
 }
 
 std::uint64_t FrameLoop::RunVirtual(const std::function<bool()>& done, std::uint64_t maxFrames) {
@@ -58,7 +64,7 @@ std::uint64_t FrameLoop::RunVirtual(const std::function<bool()>& done, std::uint
             clock_.Skip(skip);
             continue;
         }
-        Frame(clock_.frameStep());
+        Frame();
     }
     return clock_.frame() - start;
 }

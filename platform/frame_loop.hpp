@@ -22,10 +22,10 @@ class FrameLoop {
     /// Called between tweens and end-of-frame tasks (the renderer draws here).
     std::function<void()> onDraw;
 
-    /// Runs one frame that starts `dt` after the previous one.
+    /// Runs one frame that starts `dt` after the previous one (real time).
     void Frame(Micros dt);
     /// Runs one frame one fixed step after the previous one.
-    void Frame() { Frame(clock_.frameStep()); }
+    void Frame();
 
     /// Marks the next frame as needed: outside input (a message, a command) arrived.
     void Wake() { woken_ = true; }
@@ -47,6 +47,7 @@ class FrameLoop {
 
   private:
     void UpdateBehaviours();
+    void RunFrame();
     /// Frames that can be skipped before the next one that may change something (0: none).
     [[nodiscard]] std::uint64_t SkippableFrames() const;
 

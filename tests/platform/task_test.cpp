@@ -16,7 +16,8 @@ namespace {
 // One frame loop on virtual time. Tasks are free functions taking their state by reference or
 // pointer: a coroutine lambda's captures die with the temporary closure.
 struct Loop {
-    explicit Loop(Micros step = Clock::kDefaultFrameStep) : clock(step) {}
+    /// A clock of `step` microseconds per frame; 0 for the default clock (exactly 30 per second).
+    explicit Loop(Micros step = 0) : clock(step == 0 ? Clock() : Clock(step)) {}
     Clock clock;
     Scheduler scheduler{clock};
     Tweens tweens{clock};
@@ -30,14 +31,15 @@ struct Loop {
     }
 };
 
-Task WaitThenMark(double seconds, const Clock* clock, std::uint64_t* frame) {
+Task WaitThenMark(double seconds, const Clock* clock, std::uint64_t* frame, Micros* at = nullptr) {
     co_await WaitSeconds(seconds);
     *frame = clock->frame();
+    if (at != nullptr) *at = clock->now();
 }
 
 struct WaitCase {
     const char* name;
-    Micros step;
+    Micros step;  // 0: the default clock
     double seconds;
     std::uint64_t frame;  // the first frame whose time is at or after the wait's end
 };
@@ -53,10 +55,11 @@ TEST_P(WaitSecondsTest, ResumesOnTheFirstFrameAtOrAfterItsEnd) {
     const WaitCase& c = GetParam();
     Loop l(c.step);
     std::uint64_t frame = 0;
-    l.scheduler.Start(WaitThenMark(c.seconds, &l.clock, &frame));
+    Micros at = 0;
+    l.scheduler.Start(WaitThenMark(c.seconds, &l.clock, &frame, &at));
     l.FramesUntilIdle();
     EXPECT_EQ(frame, c.frame);
-    EXPECT_GE(static_cast<Micros>(frame) * c.step, ToMicros(c.seconds));
+    EXPECT_GE(at, ToMicros(c.seconds));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,9 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{"JustOverOneFrame", 20'000, 0.020001, 2},
                       WaitCase{"ExactFrames", 20'000, 0.3, 15},
                       WaitCase{"RoundsUp", 20'000, 0.31, 16},
-                      // 30 frames of the default 33 333 us step are 999 990 us, just short of 1 s.
-                      WaitCase{"OneSecondDefaultStep", Clock::kDefaultFrameStep, 1.0, 31},
-                      WaitCase{"PointThreeDefaultStep", Clock::kDefaultFrameStep, 0.3, 10}),
+                      // 30 frames of a whole 33 333 us step are 999 990 us, just short of 1 s;
+                      // the default clock keeps exactly 30 frames to the second.
+                      WaitCase{"OneSecondWholeStep", Clock::kDefaultFrameStep, 1.0, 31},
+                      WaitCase{"OneSecondDefaultClock", 0, 1.0, 30},
+                      WaitCase{"PointThreeDefaultClock", 0, 0.3, 9},
+                      WaitCase{"JustOverAFrameDefaultClock", 0, 0.034, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 Task Record(std::vector<std::string>* log, const Clock* clock) {
@@ -477,7 +483,7 @@ TEST(FrameLoop, LongWaitIsReachedInAFewFramesOnTheSameClock) {
     std::uint64_t frame = 0;
     l.scheduler.Start(WaitThenMark(600.0, &l.clock, &frame));
     l.loop.RunUntilIdle();
-    EXPECT_EQ(frame, 18'001u);  // 600 s / 33 333 us, rounded up
+    EXPECT_EQ(frame, 18'000u);  // 600 s at exactly 30 frames a second
     EXPECT_EQ(l.clock.frame(), frame);
     EXPECT_LE(l.loop.framesRun(), 3u);
 }
