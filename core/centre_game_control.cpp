@@ -10,6 +10,9 @@ CentreGameControl::CentreGameControl(GameController& control, RollDice& dice, Ne
 platform::Task CentreGameControl::StartMatch(const GameRule& config) {
     if (isNetworkMode)
         co_await platform::WaitUntil([this] { return hub_->allPlayersInitialized(); });
+    if (board != nullptr) board->Create(colorIndex);  // once; a local match built it already
+    for (auto& p : control_.player)
+        p->colorIndex = colorIndex;
     control_.ConfigGameRule(config);
     control_.Initial();
     control_.context().ports.lighting->UpdateLighting();

@@ -27,6 +27,8 @@ class CentreGameControl {
     int diceReadPointer = 0;
     /// Board touches are enabled (no panel open, opening camera move over); gates Stop.
     bool isTouchEnable = true;
+    /// The board builder; built when the match starts (in `colorIndex`).
+    MakeBoard* board = nullptr;
 
     /// Starts the turn engine with `config` (network: once the hub is initialised).
     [[nodiscard]] platform::Task StartMatch(const GameRule& config);

@@ -17,8 +17,10 @@ Match::Match(platform::Scheduler& scheduler, platform::Tweens& tweens, platform:
       root_(root),
       config_(config) {
     if (context.ports.dice == nullptr) context.ports.dice = &ownDice;
-    board.Create(colorIndex);
+    centre.board = &board;
     centre.colorIndex = colorIndex;
+    // A network match builds its board once the host's colour scheme has arrived.
+    if (hub == nullptr) board.Create(colorIndex);
     for (auto& p : control.player)
         p->colorIndex = colorIndex;
     control.ConfigGameRule(config);

@@ -183,6 +183,9 @@ TEST_P(Network, EveryDeviceSeesTheSameMatch) {
     ASSERT_TRUE(m.Run(2'000'000, t.leaver, 6000)) << "the match did not end";
     const auto& host = m.logs[0];
     EXPECT_GT(host.size(), 100u);
+    for (const auto& device : m.matches) {  // built once the host's settings had arrived
+        EXPECT_NE(device->match().board.board.roads[83].node, nullptr);
+    }
     for (int d = 1; d < t.devices; ++d) {
         const auto& log = m.logs[static_cast<std::size_t>(d)];
         if (d == t.leaver) {
