@@ -73,8 +73,6 @@ class GameController {
 
     /// The game loop task; runs until the game-over panel is shown.
     [[nodiscard]] platform::Task GameLoop();
-    /// Whether the game loop task is running.
-    [[nodiscard]] bool running() const;
 
     // Counts and captures.
     [[nodiscard]] int NumberOfChessCanRaise(PlayerColor playerColor) const;

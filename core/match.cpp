@@ -45,9 +45,4 @@ bool Match::busy() const {
     return !context.tweens.idle();
 }
 
-bool Match::over() const {
-    return control.isGameCompleted && !control.running() &&
-           !context.scheduler.IsRunning(startTask_);
-}
-
 }  // namespace skyrace::core

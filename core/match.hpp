@@ -37,8 +37,6 @@ class Match {
 
     /// Whether some piece animation, move or penalty is still running.
     [[nodiscard]] bool busy() const;
-    /// Whether the match has shown its game-over panel (or never started a loop).
-    [[nodiscard]] bool over() const;
 
   private:
     platform::Node& root_;

@@ -18,10 +18,6 @@ std::string_view GameController::ColorKey(PlayerColor c, int kind) const {
     return colorKeys_[c][kind];
 }
 
-bool GameController::running() const {
-    return context_.scheduler.IsRunning(loopTask_);
-}
-
 void GameController::Initial() {
     playerDiceNumber = {0, 0, 0, 0};
     rule = &currentGameRule->rule();
@@ -199,8 +195,7 @@ platform::Task GameController::ChessMove(PlayerColor c) {
             co_return;
         }
         if (!p.isHumanPlayer) {
-            const int only = OnlyPieceCell(c);
-            const int target = only != kNoCell ? only : AIFindChessLocation(c);
+            const int target = AISolution(c);
             if (target == kNoCell) {
                 ShowMessage("notMove");
                 co_await WaitSeconds(1.5);

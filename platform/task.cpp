@@ -130,7 +130,6 @@ void Scheduler::Resume(std::size_t index) {
     root.wait = detail::WaitKind::None;
     root.until = nullptr;
     std::coroutine_handle<> leaf = root.leaf;
-    active_ = true;
     const bool outer = !stepping_;
     stepping_ = true;
     leaf.resume();
@@ -151,7 +150,6 @@ void Scheduler::Reap() {
 }
 
 void Scheduler::Step() {
-    active_ = false;
     // Tasks started during this pass already ran up to their first wait; they wait for a later
     // frame by their minFrame, so one index pass over a growing vector is safe.
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
@@ -180,7 +178,6 @@ void Scheduler::Step() {
         for (auto& d : due) {
             // An earlier call of this batch may have destroyed the owner.
             if (OwnerGone(d.owned, d.owner)) continue;
-            active_ = true;
             d.fn();
         }
         due.clear();
@@ -189,7 +186,6 @@ void Scheduler::Step() {
 }
 
 void Scheduler::StepEndOfFrame() {
-    active_ = false;
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
         const Running& r = tasks_[i];
         if (r.root->wait != detail::WaitKind::EndOfFrame || Dead(*r.root, r.handle)) continue;

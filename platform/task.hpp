@@ -185,8 +185,6 @@ class Scheduler {
     /// Resumes the tasks waiting for the end of this frame.
     void StepEndOfFrame();
 
-    /// Whether the last Step or StepEndOfFrame did anything (resumed a task, ran a call).
-    [[nodiscard]] bool active() const { return active_; }
     /// True when some task must run on the very next frame: next-frame or end-of-frame waits,
     /// a condition that holds already, or an awaited task that has ended.
     [[nodiscard]] bool needsNextFrame() const;
@@ -223,7 +221,6 @@ class Scheduler {
     std::vector<Delayed> dueScratch_;  // reused between steps
     TaskId nextId_ = 1;
     std::uint64_t nextSeq_ = 0;
-    bool active_ = false;
     bool stepping_ = false;    // inside a resumed task: removal waits for Reap
     bool reapNeeded_ = false;  // some task ended, stopped or lost its owner
 };
