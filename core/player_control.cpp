@@ -1,7 +1,8 @@
 #include "core/player_control.hpp"
 
+#include <array>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "core/centre_game_control.hpp"
 #include "core/game_controller.hpp"
@@ -121,10 +122,13 @@ void PlayerControl::PickupChess(int number, bool isMultiPickup) {
     }
     picker_.SetWorldRotation(platform::Yaw(ChessAngle[number]));
     const RoadInfo& road = board_.roads[number];
-    std::vector<ChessInfo*> here;
+    // The own pieces on the cell, in piece order (at most four: no allocation on this path).
+    std::array<ChessInfo*, kPiecesPerColor> onCell{};
+    std::size_t count = 0;
     for (ChessInfo* piece : chess) {
-        if (piece->currentPosition() == number) here.push_back(piece);
+        if (piece->currentPosition() == number) onCell[count++] = piece;
     }
+    const std::span<ChessInfo* const> here(onCell.data(), count);
     for (ChessInfo* piece : here)
         piece->DisplayNumber(0);
     if (isMultiPickup) {
