@@ -8,7 +8,7 @@
 
 #include "platform/log.hpp"
 #include "platform/sqlite/sqlite_preferences.hpp"
-#include "tests/platform/scratch_dir.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace skyrace::platform {
 namespace {
@@ -41,7 +41,7 @@ void WriteLargeStore(const std::filesystem::path& file) {
 
 class SqlitePreferencesTest : public ::testing::Test {
   protected:
-    testing::ScratchDir dir;
+    test_support::ScratchDir dir;
     std::filesystem::path file = dir / "prefs.db";
     CapturingLogSink log;
 };

@@ -2,13 +2,13 @@
 // the dark themes, stacks that stand taller than single pieces, and the screenshot command.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "core/board.hpp"
 #include "platform/gl/png.hpp"
 #include "tests/render/render_fixture.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace skyrace::render_test {
 namespace {
@@ -128,9 +128,9 @@ class ScreenshotCommand : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(ScreenshotCommand, WritesThePictureOrRefuses) {
     const CommandCase& c = GetParam();
-    const std::string file = ::testing::TempDir() + "skyrace_shot_" + c.name + ".png";
-    std::remove(file.c_str());
-    const std::string command = std::string(SKYRACE_BINARY) + " --screenshot " + file + " " +
+    const test_support::ScratchDir dir;
+    const std::string file = (dir / "shot.png").string();
+    const std::string command = std::string(SKYRACE_BINARY) + " --screenshot '" + file + "' " +
                                 c.arguments + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
