@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bench_signature.hpp"
 #include "app/headless_match.hpp"
 #include "core/relay_network.hpp"
 #include "platform/memory_preferences.hpp"
@@ -284,6 +285,8 @@ TEST(BenchCommand, PrintsTheFiguresAndAStableSignature) {
     ASSERT_NE(sig, std::string::npos);
     const std::string b = RunCommand("bench --matches 3 --seed 10", &status);
     EXPECT_EQ(a.substr(sig, 26), b.substr(b.find("signature "), 26));
+    // The signature the pinned values are checked against is the one the command prints.
+    EXPECT_EQ(a.substr(sig, 27), "signature " + HashText(PlayBench(3, 10).signature) + "\n");
 }
 
 }  // namespace
