@@ -1,8 +1,10 @@
-// `skyrace bench [--matches N] [--seed N]`: seeded computer-only matches in turbo mode with the
-// real turn engine and scheduler. The signature changes only when the game's behaviour does.
+// `skyrace bench [--matches N] [--seed N] [--engine full|rules]`: seeded computer-only matches
+// in turbo mode with the real turn engine and scheduler, or with the rules and the computer
+// player alone. Both print the same signature, which changes only when the game's behaviour does.
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <memory>
 
 #include "app/bench_signature.hpp"
@@ -15,6 +17,7 @@ namespace {
 struct BenchArgs {
     int matches = 1000;
     std::uint64_t seed = 1;
+    BenchEngine engine = BenchEngine::Full;
 };
 
 int RunBench(const BenchArgs& args) {
@@ -23,7 +26,7 @@ int RunBench(const BenchArgs& args) {
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
-    const BenchRun run = PlayBench(args.matches, args.seed);
+    const BenchRun run = PlayBench(args.matches, args.seed, args.engine);
     if (run.unfinished >= 0) {
         std::cerr << "skyrace bench: match " << run.unfinished << " did not end\n";
         return 1;
@@ -33,6 +36,7 @@ int RunBench(const BenchArgs& args) {
     std::printf("matches %d seconds %.3f matches_per_second %.1f\n", args.matches, seconds,
                 args.matches / seconds);
     std::printf("signature %s\n", HashText(run.signature).c_str());
+    if (args.engine == BenchEngine::Rules) return 0;
     std::printf(
         "frames %llu stepped %llu (%.1f%% skipped)\n", static_cast<unsigned long long>(run.frames),
         static_cast<unsigned long long>(run.framesRun),
@@ -47,6 +51,13 @@ void AddBenchMode(CLI::App& cli, Modes& modes) {
     CLI::App* sub = cli.add_subcommand("bench", "Play seeded computer-only matches at full speed");
     sub->add_option("--matches", a->matches, "Number of matches (default 1000)");
     sub->add_option("--seed", a->seed, "Seed of the first match (default 1)");
+    sub->add_option("--engine", a->engine,
+                    "full: the turn engine with scene, tasks and tweens (default); rules: the "
+                    "rules and the computer player alone")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, BenchEngine>{{"full", BenchEngine::Full},
+                                               {"rules", BenchEngine::Rules}},
+            CLI::ignore_case));
     modes.push_back(Mode{[sub] { return sub->parsed(); }, [a] { return RunBench(*a); }});
 }
 

@@ -21,7 +21,12 @@ struct BenchRun {
 /// rotating through Low, Mid, High, Mid, and seed `seed + i`.
 [[nodiscard]] HeadlessOptions BenchOptions(std::uint64_t seed, int i);
 
-/// Plays bench matches 0 .. matches-1 from `seed` in turbo mode with the real turn engine.
-[[nodiscard]] BenchRun PlayBench(int matches, std::uint64_t seed);
+/// Which engine plays the bench: the full turn engine with its scene, tasks and tweens on
+/// virtual time, or the rules and the computer player alone.
+enum class BenchEngine { Full, Rules };
+
+/// Plays bench matches 0 .. matches-1 from `seed`.
+[[nodiscard]] BenchRun PlayBench(int matches, std::uint64_t seed,
+                                 BenchEngine engine = BenchEngine::Full);
 
 }  // namespace skyrace::app

@@ -19,9 +19,6 @@ std::string HashText(std::uint64_t hash) {
 
 namespace {
 
-// Second stream for the Low computer player, so its draws do not shift the dice.
-constexpr std::uint64_t kChoiceStream = 0x9e3779b97f4a7c15ull;
-
 /// The display-less presentation of a headless match: records events and plays persons' seats.
 class Stage final : public core::HudPort,
                     public core::ConfirmPanelPort,

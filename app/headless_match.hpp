@@ -17,6 +17,10 @@
 
 namespace skyrace::app {
 
+/// The Low computer player draws from a second stream, seeded with the match seed xor this, so
+/// its draws do not shift the dice.
+inline constexpr std::uint64_t kChoiceStream = 0x9e3779b97f4a7c15ull;
+
 struct HeadlessOptions {
     std::array<core::PlayerType, core::kColors> players{
         core::PlayerType::Human, core::PlayerType::AI, core::PlayerType::AI, core::PlayerType::AI};

@@ -32,28 +32,24 @@ constexpr std::array<Run, 28> kTrack = {{
     {49, 2, kStraight, 3.5f, -5, 0, -1, 0},   {51, 1, kCorner, 3.5f, -7.5f, 0, 0, 0},
 }};
 
-// Cells 52..83, each run with its colour.
-struct ColoredRun {
-    Run run;
-    PlayerColor color;
-};
-constexpr std::array<ColoredRun, 16> kOthers = {{
-    {{52, 5, kHomeColumn, 0, 6, 0, -1, 90}, 0},
-    {{57, 1, kFinal, 0, 0.09f, 0, 0, 225}, 0},
-    {{58, 5, kHomeColumn, -6, 0, 1, 0, 0}, 1},
-    {{63, 1, kFinal, -0.09f, 0, 0, 0, 135}, 1},
-    {{64, 5, kHomeColumn, 0, -6, 0, 1, 90}, 2},
-    {{69, 1, kFinal, 0, -0.09f, 0, 0, 45}, 2},
-    {{70, 5, kHomeColumn, 6, 0, -1, 0, 0}, 3},
-    {{75, 1, kFinal, 0.09f, 0, 0, 0, 315}, 3},
-    {{76, 1, kTakeOff, 4, 8.5f, 0, 0, 0}, 0},
-    {{77, 1, kTakeOff, -8.5f, 4, 0, 0, 270}, 1},
-    {{78, 1, kTakeOff, -4, -8.5f, 0, 0, 180}, 2},
-    {{79, 1, kTakeOff, 8.5f, -4, 0, 0, 90}, 3},
-    {{80, 1, kAirport, 6.7f, 6.7f, 0, 0, 0}, 0},
-    {{81, 1, kAirport, -6.7f, 6.7f, 0, 0, 0}, 1},
-    {{82, 1, kAirport, -6.7f, -6.7f, 0, 0, 0}, 2},
-    {{83, 1, kAirport, 6.7f, -6.7f, 0, 0, 0}, 3},
+// Cells 52..83 (their colours come from CellColor).
+constexpr std::array<Run, 16> kOthers = {{
+    {52, 5, kHomeColumn, 0, 6, 0, -1, 90},
+    {57, 1, kFinal, 0, 0.09f, 0, 0, 225},
+    {58, 5, kHomeColumn, -6, 0, 1, 0, 0},
+    {63, 1, kFinal, -0.09f, 0, 0, 0, 135},
+    {64, 5, kHomeColumn, 0, -6, 0, 1, 90},
+    {69, 1, kFinal, 0, -0.09f, 0, 0, 45},
+    {70, 5, kHomeColumn, 6, 0, -1, 0, 0},
+    {75, 1, kFinal, 0.09f, 0, 0, 0, 315},
+    {76, 1, kTakeOff, 4, 8.5f, 0, 0, 0},
+    {77, 1, kTakeOff, -8.5f, 4, 0, 0, 270},
+    {78, 1, kTakeOff, -4, -8.5f, 0, 0, 180},
+    {79, 1, kTakeOff, 8.5f, -4, 0, 0, 90},
+    {80, 1, kAirport, 6.7f, 6.7f, 0, 0, 0},
+    {81, 1, kAirport, -6.7f, 6.7f, 0, 0, 0},
+    {82, 1, kAirport, -6.7f, -6.7f, 0, 0, 0},
+    {83, 1, kAirport, 6.7f, -6.7f, 0, 0, 0},
 }};
 
 // Fly-path graphic yaw per colour (placed over the colour's flypath mid cell).
@@ -110,6 +106,11 @@ int NextPosition(PlayerColor color, int p) {
     return p + 1;
 }
 
+bool CanStandOn(PlayerColor color, int cell) {
+    if (!IsColor(color) || !IsCell(cell)) return false;
+    return cell < kTrackCells || CellColor(cell) == color;
+}
+
 int BackPosition(PlayerColor color, int p) {
     if (p == movingOrder[color][kRouteStart]) return p;
     return p - 1 < 0 ? kTrackCells - 1 : p - 1;
@@ -138,13 +139,13 @@ void MakeBoard::Create(int scheme) {
     if (built_) return;
     built_ = true;
     colorIndex = scheme;
-    auto place = [this](const Run& run, auto colorOf) {
+    auto place = [this](const Run& run) {
         for (int k = 0; k < run.count; ++k) {
             const int i = run.first + k;
             RoadInfo& road = board.roads[i];
             road.index = i;
             road.elementType = run.type;
-            road.elementColor = colorOf(i);
+            road.elementColor = CellColor(i);
             platform::Node& n = boardNode_.AddChild(std::string());
             n.SetLocalPosition({run.x + run.dx * static_cast<float>(k), 0.0f,
                                 run.z + run.dz * static_cast<float>(k)});
@@ -152,11 +153,10 @@ void MakeBoard::Create(int scheme) {
             road.node = &n;
         }
     };
-    // The track colour walks Red, Yellow, Blue, Green: (4 - i mod 4) mod 4.
     for (const Run& run : kTrack)
-        place(run, [](int i) { return (4 - i % 4) % 4; });
-    for (const ColoredRun& cr : kOthers)
-        place(cr.run, [&cr](int) { return cr.color; });
+        place(run);
+    for (const Run& run : kOthers)
+        place(run);
 
     for (RoadInfo& road : board.roads) {
         platform::Node& n = *road.node;

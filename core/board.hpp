@@ -61,6 +61,18 @@ inline constexpr std::array<std::string_view, 8> kShapeName = {
     return p + 4 >= kTrackCells ? p - 48 : p + 4;
 }
 
+/// The colour of a cell: the track walks Red, Yellow, Blue, Green; home columns, take-off cells
+/// and airports have their colour's.
+[[nodiscard]] constexpr PlayerColor CellColor(int cell) {
+    if (cell < kTrackCells) return (4 - cell % 4) % 4;
+    if (cell < kFirstTakeOffCell) return (cell - kTrackCells) / 6;
+    if (cell < kFirstAirportCell) return cell - kFirstTakeOffCell;
+    return cell - kFirstAirportCell;
+}
+/// Whether a piece of `color` can ever stand on `cell`: its own airport and take-off cell, the
+/// shared track, and its own home column with its final cell.
+[[nodiscard]] bool CanStandOn(PlayerColor color, int cell);
+
 /// One cell.
 class RoadInfo {
   public:

@@ -1,0 +1,53 @@
+#include "core/can_move_chess_on.hpp"
+
+#include "core/board.hpp"
+#include "core/take_off.hpp"
+
+namespace skyrace::core {
+
+bool CheckForwardSpace(const MatchState& s, PlayerColor color, int current, int size, int step) {
+    int p = current;
+    for (int i = 0; i < step; ++i) {
+        p = NextPosition(color, p);
+        if (s.Enemies(p, color) <= size) return true;
+    }
+    return false;
+}
+
+bool CanMoveChessOn(const MatchState& s, const RuleParameter& r, PlayerColor color, int number,
+                    int numberOfChess, int movingStep) {
+    if (number < 0 || !IsColor(color)) return false;
+    const Route& route = movingOrder[color];
+    if (number == route[kRouteAirport]) {
+        return NumberOfChessCanRaise(r.startNumber, s.dice[color]) > 0 && s.HasPieceToRaise(color);
+    }
+    if (number == route[kRouteTakeOff]) {
+        const int n = r.isTrackedMoveAtStart && r.isTrackedMove ? numberOfChess : 1;
+        const int enemies = s.Enemies(NextPosition(color, number), color);
+        if (r.canInterceptMoreChess) {
+            return r.canPassThrough || enemies <= n || movingStep == 1;
+        }
+        return enemies <= n ||
+               (r.canPassThrough && CheckForwardSpace(s, color, number, n, movingStep));
+    }
+    if (number == route[kRouteHomeEntrance] || number >= route[kRouteFirstHome]) return true;
+    if (r.canInterceptMoreChess) return true;
+    const int n = r.isTrackedMove ? numberOfChess : 1;
+    if (s.Enemies(NextPosition(color, number), color) <= n) return true;
+    if (r.canPassThrough && CheckForwardSpace(s, color, number, n, movingStep)) return true;
+    if (!r.isCannotPassThroughRebound || number == route[kRouteStart]) return false;
+    return s.Enemies(BackPosition(color, number), color) <= n;
+}
+
+int CheckNumberOfCheesHaveMovement(const MatchState& s, const RuleParameter& r, PlayerColor color,
+                                   int dice) {
+    int n = 0;
+    for (int k = 0; k < kPiecesPerColor; ++k) {
+        if (s.IsFinished(color, k)) continue;
+        const int cell = s.cell[color][k];
+        n += CanMoveChessOn(s, r, color, cell, s.OwnCount(color, cell), dice) ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace skyrace::core

@@ -1,0 +1,20 @@
+#pragma once
+// The computer player: which cell a computer colour touches. Low takes a random movable piece;
+// Mid prefers distance, then captures; High prefers captures, then distance. Pure: the
+// look-ahead resolves each candidate move on a copy of the state.
+#include "core/game_rule.hpp"
+#include "core/match_state.hpp"
+#include "platform/random.hpp"
+
+namespace skyrace::core {
+
+/// The choice at `level` for the colour's last roll, or -1 when nothing can move. Low draws
+/// from `random` (the first piece when it is null).
+[[nodiscard]] int AIChoice(const MatchState& state, const RuleParameter& rule, PlayerColor color,
+                           AILevelType level, platform::Random* random);
+
+/// The cell a computer colour touches: its only unfinished piece, else the choice at `level`.
+[[nodiscard]] int AISolution(const MatchState& state, const RuleParameter& rule, PlayerColor color,
+                             AILevelType level, platform::Random* random);
+
+}  // namespace skyrace::core

@@ -1,0 +1,33 @@
+#include "core/computer_match.hpp"
+
+#include "core/board.hpp"
+#include "core/computer_choice.hpp"
+#include "core/match_rules.hpp"
+
+namespace skyrace::core {
+
+ComputerMatchResult PlayComputerMatch(const RuleParameter& rule, std::uint8_t inPlay,
+                                      const std::array<AILevelType, kColors>& levels,
+                                      RollDice& dice, platform::Random* choice, int maxOrders) {
+    ComputerMatchResult result;
+    MatchState& s = result.state;
+    s = MatchState::Start(inPlay, 0);
+    auto apply = [&](Order::Kind kind, int color, int value) {
+        ++result.orders;
+        return Apply(s, rule,
+                     Order{kind, static_cast<std::int8_t>(color), static_cast<std::int8_t>(value)})
+            .accepted();
+    };
+    while (s.over == 0 && result.orders < maxOrders) {
+        const PlayerColor c = s.Current();
+        if (!apply(Order::Roll, c, dice.Number())) return result;
+        if (s.stage != GameStage::STAGE_CHESS_MOVE) continue;
+        const int target = AISolution(s, rule, c, levels[c], choice);
+        if (!apply(Order::Touch, c, target)) return result;
+        if (target != movingOrder[c][kRouteAirport] && !apply(Order::Confirm, c, 0)) return result;
+    }
+    result.ended = s.over != 0;
+    return result;
+}
+
+}  // namespace skyrace::core

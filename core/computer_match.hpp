@@ -1,0 +1,27 @@
+#pragma once
+// A whole match through the door with the computer player on every seat and nothing else: no
+// scene, no tasks, no tweens. It makes the same decisions, from the same dice and choice
+// streams, as the full turn engine with display-less ports, so both end in the same state.
+#include <array>
+
+#include "core/game_rule.hpp"
+#include "core/match_state.hpp"
+#include "core/roll_dice.hpp"
+#include "platform/random.hpp"
+
+namespace skyrace::core {
+
+struct ComputerMatchResult {
+    MatchState state;
+    bool ended = false;  // false when an order was refused or the turn limit was reached
+    int orders = 0;
+};
+
+/// Plays colours `inPlay` (bit per colour) at `levels` under `rule`, drawing the dice from
+/// `dice` and the Low player's choices from `choice`; stops after `maxOrders` orders.
+[[nodiscard]] ComputerMatchResult PlayComputerMatch(const RuleParameter& rule, std::uint8_t inPlay,
+                                                    const std::array<AILevelType, kColors>& levels,
+                                                    RollDice& dice, platform::Random* choice,
+                                                    int maxOrders = 1'000'000);
+
+}  // namespace skyrace::core

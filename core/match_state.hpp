@@ -1,0 +1,123 @@
+#pragma once
+// The whole state of a match as one plain value: where every piece stands and its place in its
+// stack, which pieces and colours have finished, whose turn it is, the stage, the run of sixes,
+// the finishing order, the pick in progress and the position in the dice stream. It holds no
+// pointer and no padding, so a copy is a few machine words, two states compare byte for byte and
+// the hash is a function of the bytes. The rules (take_off, can_move_chess_on, resolve_move,
+// third_six, end_conditions, computer_choice) read it; only the door (match_rules) changes it.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "core/types.hpp"
+
+namespace skyrace::core {
+
+struct MatchState {
+    /// Per colour and piece: the cell (the airport for pieces at home and finished pieces).
+    std::array<std::array<std::int8_t, kPiecesPerColor>, kColors> cell{};
+    /// Per colour and piece: the place in its stack, 0 at the bottom (airport: unused, 0).
+    std::array<std::array<std::int8_t, kPiecesPerColor>, kColors> level{};
+    /// Per colour: bit k set when piece k has finished.
+    std::array<std::uint8_t, kColors> finished{};
+    /// Per colour: the last dice number the colour rolled (0 before its first).
+    std::array<std::int8_t, kColors> dice{};
+    /// The play order: sequenceLength colours.
+    std::array<std::int8_t, kColors> sequence{-1, -1, -1, -1};
+    /// Colours in the order they finished: winCount entries.
+    std::array<std::int8_t, kColors> winOrder{-1, -1, -1, -1};
+    std::uint8_t inPlay = 0;     // bit c: colour c takes part
+    std::uint8_t human = 0;      // bit c: colour c is played by a person
+    std::uint8_t completed = 0;  // bit c: colour c has finished
+    std::int8_t sequenceLength = 0;
+    std::int8_t turn = 0;  // index into sequence of the colour on turn
+    GameStage stage = GameStage::STAGE_START;
+    std::uint8_t sixes = 0;  // sixes in a row of the colour on turn (bonusTurnCount)
+    std::int8_t winCount = 0;
+    std::int8_t pickCell = kNoCell;  // the cell the picked stack stands on, or -1
+    std::uint8_t pickMask = 0;       // bit k: piece k of the colour on turn is picked
+    std::int8_t pickBase = 0;        // stack place the picked stack counts its heights from
+    std::uint8_t over = 0;           // 1 once the match has ended
+    std::uint8_t humansAtStart = 0;  // persons when the match began (the end condition counts them)
+    std::uint8_t left = 0;           // bit c: the device of colour c has left the match
+    std::array<std::uint8_t, 2> reserved{};  // zero; keeps the layout free of padding
+    std::uint32_t diceDrawn = 0;             // dice numbers taken from the stream so far
+
+    /// The starting position: the colours of `inPlayMask` in play with every piece in the
+    /// airport, `humanMask` of them played by persons, play order in colour order.
+    [[nodiscard]] static MatchState Start(std::uint8_t inPlayMask, std::uint8_t humanMask);
+
+    [[nodiscard]] bool InPlay(PlayerColor c) const { return IsColor(c) && (inPlay >> c & 1) != 0; }
+    [[nodiscard]] bool IsHuman(PlayerColor c) const { return IsColor(c) && (human >> c & 1) != 0; }
+    [[nodiscard]] bool IsCompleted(PlayerColor c) const {
+        return IsColor(c) && (completed >> c & 1) != 0;
+    }
+    [[nodiscard]] bool IsFinished(PlayerColor c, int k) const {
+        return (finished[c] >> k & 1) != 0;
+    }
+    [[nodiscard]] int Cell(PlayerColor c, int k) const { return cell[c][k]; }
+    /// The colour on turn, or -1.
+    [[nodiscard]] PlayerColor Current() const {
+        return turn >= 0 && turn < sequenceLength ? sequence[turn] : -1;
+    }
+    [[nodiscard]] int NumberOfPlayers() const;
+    [[nodiscard]] int NumberOfHumans() const;
+
+    /// Pieces of colour c on `cell` (hasNumberOfChess).
+    [[nodiscard]] int OwnCount(PlayerColor c, int cell) const;
+    /// Pieces of the first colour in play other than `except` that has any on `cell`
+    /// (numberOfEnemyOnLocation).
+    [[nodiscard]] int Enemies(int cell, PlayerColor except) const;
+    /// Pieces of every colour in play on `cell`.
+    [[nodiscard]] int TotalCount(int cell) const;
+    [[nodiscard]] int UnfinishedCount(PlayerColor c) const;
+    /// Whether colour c has an unfinished piece in its airport (isAvailableToRaise).
+    [[nodiscard]] bool HasPieceToRaise(PlayerColor c) const;
+    /// The cell of the colour's only unfinished piece, or -1 when it has not exactly one.
+    [[nodiscard]] int OnlyPieceCell(PlayerColor c) const;
+    /// The next colour in play order after the one on turn that has not finished.
+    [[nodiscard]] int NextTurnIndex() const;
+
+    /// Sends every piece of colour c on `where` to its airport; a piece that was on its final
+    /// cell arrives finished, any other unfinished. Returns how many went.
+    int SendHome(PlayerColor c, int where);
+
+    /// Moves piece k of colour c to `to` at stack place `place`.
+    void Put(PlayerColor c, int k, int to, int place) {
+        cell[c][k] = static_cast<std::int8_t>(to);
+        level[c][k] = static_cast<std::int8_t>(place);
+    }
+
+    /// A hash of every byte, for desync checks between devices.
+    [[nodiscard]] std::uint64_t Hash() const;
+    /// The hash the headless output and the bench signature print: FNV-1a over colour, piece
+    /// number, cell and finished flag of every piece in play.
+    [[nodiscard]] std::uint64_t PieceHash() const;
+
+    friend bool operator==(const MatchState&, const MatchState&) = default;
+};
+
+static_assert(std::is_trivially_copyable_v<MatchState>);
+static_assert(std::has_unique_object_representations_v<MatchState>,
+              "no padding: the hash and the stored form read the bytes");
+
+/// Appends the finishing order, then the colours that did not finish in play order.
+void FinishingOrder(const MatchState& state, std::vector<PlayerColor>& order);
+
+/// The stored form: the version byte, then the fields in declaration order (documented in
+/// docs/architecture.md).
+inline constexpr std::uint8_t kMatchStateVersion = 1;
+[[nodiscard]] std::vector<std::uint8_t> SaveMatchState(const MatchState& state);
+/// Reads a stored state; refuses (with a reason) a wrong version or length and any position no
+/// match can reach: a piece on a cell its colour can never stand on, a colour out of range, an
+/// order that names a colour not in play, counts out of range.
+[[nodiscard]] std::optional<MatchState> LoadMatchState(const std::vector<std::uint8_t>& bytes,
+                                                       std::string* why = nullptr);
+/// The checks LoadMatchState makes, for states that arrive some other way; "" when sound.
+[[nodiscard]] std::string CheckMatchState(const MatchState& state);
+
+}  // namespace skyrace::core

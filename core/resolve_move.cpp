@@ -1,0 +1,217 @@
+#include "core/resolve_move.hpp"
+
+#include "core/board.hpp"
+#include "core/can_move_chess_on.hpp"
+
+namespace skyrace::core {
+
+bool CanJump(const MatchState& s, const RuleParameter& r, PlayerColor color, int p, int n,
+             bool* blockedMessage) {
+    const Route& route = movingOrder[color];
+    if (p < 0 || p >= kBoardCells || CellColor(p) != color) return false;
+    if (p == route[kRouteHomeEntrance] || p >= route[kRouteFirstHome]) return false;
+    const bool onFlyStart = p == route[kRouteFlyStart];
+    if (onFlyStart && !r.isCanNotFlyThenJump) return false;
+    bool blocked = false;
+    if (!r.canJumpThrough) {
+        int cell = p;
+        for (int i = 0; i < 3 && !blocked; ++i) {
+            cell = NextPosition(color, cell);
+            blocked = s.Enemies(cell, color) > n;
+        }
+    }
+    if (!blocked) {
+        if (r.canInterceptMoreChess) return true;
+        if (s.Enemies(JumpTarget(p), color) <= n) return true;
+    }
+    // On the flypath start the refused flight has been reported already.
+    if (blockedMessage != nullptr && !onFlyStart) *blockedMessage = true;
+    return false;
+}
+
+bool CanFly(const MatchState& s, const RuleParameter& r, PlayerColor color, int p, int n,
+            bool* blockedMessage) {
+    const Route& route = movingOrder[color];
+    if (p != route[kRouteFlyStart]) return false;
+    if (r.canFlyThrough) return true;
+    const bool midBlocked = s.TotalCount(route[kRouteFlyMid]) > n;
+    if (!midBlocked && s.Enemies(route[kRouteFlyEnd], color) <= n) return true;
+    if (blockedMessage != nullptr) *blockedMessage = true;
+    return false;
+}
+
+int CaptureOn(MatchState& s, int cell, PlayerColor except) {
+    int captured = 0;
+    for (PlayerColor c = 0; c < kColors; ++c) {
+        if (c != except && s.InPlay(c)) captured += s.SendHome(c, cell);
+    }
+    return captured;
+}
+
+namespace {
+
+/// The walk, leg by leg, as the real move plays it.
+class Walk {
+  public:
+    Walk(MatchState& s, const RuleParameter& r, PlayerColor color, int from, int size,
+         MovePlan& plan)
+        : s_(s), r_(r), color_(color), size_(size), plan_(plan), cur_(from) {}
+
+    /// Walks `step` cells; returns whether the stack may still jump or fly.
+    bool Run(int step) {
+        remaining_ = step;
+        const int start = movingOrder[color_][kRouteStart];
+        bool blocked = false;
+        bool forward = true;
+        while (remaining_ > 0) {
+            const int next = NextPosition(color_, cur_);
+            if (next == cur_) {
+                // On the final cell with steps left: bounce back down the home column.
+                while (remaining_ > 0)
+                    To(cur_ - 1, -1);
+                forward = false;
+                break;
+            }
+            if (!r_.canInterceptMoreChess) {
+                if (Enemies(next) <= size_ ||
+                    (r_.canPassThrough && CheckForwardSpace(s_, color_, cur_, size_, remaining_))) {
+                    To(next, 1);
+                    continue;
+                }
+                forward = false;
+                while (true) {
+                    if (cur_ == start || !r_.isCannotPassThroughRebound || r_.canPassThrough) {
+                        blocked = true;
+                        break;
+                    }
+                    const int back = BackPosition(color_, cur_);
+                    if (Enemies(back) > size_) {
+                        blocked = true;
+                        break;
+                    }
+                    To(back, -1);
+                    if (remaining_ == 0) break;
+                }
+                break;
+            }
+            if (!r_.canPassThrough) {
+                if (Enemies(cur_) <= size_) {
+                    To(next, 1);
+                    continue;
+                }
+                // Stepped onto a larger enemy stack with steps left: it may not pass.
+                forward = false;
+                while (true) {
+                    if (cur_ == start) {
+                        blocked = true;
+                        break;
+                    }
+                    To(BackPosition(color_, cur_), -1);
+                    if (!r_.isCannotPassThroughRebound) {
+                        blocked = true;
+                        break;
+                    }
+                    if (remaining_ == 0) break;
+                }
+                break;
+            }
+            To(next, 1);
+        }
+        if (blocked && remaining_ > 0) plan_.Add(MoveLeg::Blocked, cur_);
+        return forward;
+    }
+
+    [[nodiscard]] int cell() const { return cur_; }
+
+  private:
+    [[nodiscard]] int Enemies(int cell) const { return s_.Enemies(cell, color_); }
+    void To(int cell, int gain) {
+        cur_ = cell;
+        --remaining_;
+        plan_.distance += gain;
+        plan_.Add(MoveLeg::Step, cell);
+    }
+
+    MatchState& s_;
+    const RuleParameter& r_;
+    PlayerColor color_;
+    int size_;
+    MovePlan& plan_;
+    int cur_;
+    int remaining_ = 0;
+};
+
+}  // namespace
+
+MovePlan ResolveMove(MatchState& s, const RuleParameter& r, PlayerColor color, int from,
+                     std::uint8_t mask, int size, int step, int pickBase) {
+    MovePlan plan;
+    plan.from = static_cast<std::int8_t>(from);
+    const Route& route = movingOrder[color];
+    Walk walk(s, r, color, from, size, plan);
+    plan.forward = walk.Run(step);
+    int cur = walk.cell();
+
+    auto capture = [&](MoveLeg::Kind kind, int cell) {
+        if (s.Enemies(cell, color) == 0) return;
+        plan.kills += CaptureOn(s, cell, color);
+        plan.Add(kind, cell);
+    };
+    // Landing: capture, then at most one flight and one jump, in either order.
+    capture(MoveLeg::Capture, cur);
+    if (plan.forward) {
+        bool blockedFly = false;
+        bool blockedJump = false;
+        auto fly = [&] {
+            plan.Add(MoveLeg::Fly, route[kRouteFlyEnd]);
+            capture(MoveLeg::FlyCapture, route[kRouteFlyMid]);
+            capture(MoveLeg::FlyCapture, route[kRouteFlyEnd]);
+            plan.distance += 12;
+            cur = route[kRouteFlyEnd];
+        };
+        auto jump = [&] {
+            cur = JumpTarget(cur);
+            plan.Add(MoveLeg::Jump, cur);
+            capture(MoveLeg::Capture, cur);
+            plan.distance += 4;
+        };
+        auto report = [&](bool& flag, MoveLeg::Kind kind) {
+            if (flag) plan.Add(kind, cur);
+            flag = false;
+        };
+        if (CanFly(s, r, color, cur, size, &blockedFly)) {
+            fly();
+            if (CanJump(s, r, color, cur, size, &blockedJump)) jump();
+            report(blockedJump, MoveLeg::BlockJump);
+        } else {
+            report(blockedFly, MoveLeg::BlockFly);
+            if (CanJump(s, r, color, cur, size, &blockedJump)) {
+                jump();
+                if (CanFly(s, r, color, cur, size, &blockedFly)) fly();
+                report(blockedFly, MoveLeg::BlockFly);
+            } else {
+                report(blockedJump, MoveLeg::BlockJump);
+            }
+        }
+    }
+    if (cur == route[kRouteFinal]) plan.distance = 12;
+    plan.to = static_cast<std::int8_t>(cur);
+
+    // The moving pieces settle on top of what stands on the cell, keeping their order.
+    if (cur != from || plan.count > 0) {
+        int base = 0;
+        for (PlayerColor c = 0; c < kColors; ++c) {
+            if (!s.InPlay(c)) continue;
+            for (int k = 0; k < kPiecesPerColor; ++k) {
+                const bool moving = c == color && (mask >> k & 1) != 0;
+                base += !moving && s.cell[c][k] == cur ? 1 : 0;
+            }
+        }
+        for (int k = 0; k < kPiecesPerColor; ++k) {
+            if ((mask >> k & 1) != 0) s.Put(color, k, cur, base + s.level[color][k] - pickBase);
+        }
+    }
+    return plan;
+}
+
+}  // namespace skyrace::core
