@@ -96,24 +96,9 @@ const std::array<float, 80> ChessAngle = [] {
     return a;
 }();
 
-int NextPosition(PlayerColor color, int p) {
-    const Route& r = movingOrder[color];
-    if (p == r[kRouteAirport]) return r[kRouteTakeOff];
-    if (p == r[kRouteTakeOff]) return r[kRouteStart];
-    if (p == r[kRouteHomeEntrance]) return r[kRouteFirstHome];
-    if (p == r[kRouteFinal]) return p;
-    if (p + 1 == kTrackCells) return 0;
-    return p + 1;
-}
-
 bool CanStandOn(PlayerColor color, int cell) {
     if (!IsColor(color) || !IsCell(cell)) return false;
     return cell < kTrackCells || CellColor(cell) == color;
-}
-
-int BackPosition(PlayerColor color, int p) {
-    if (p == movingOrder[color][kRouteStart]) return p;
-    return p - 1 < 0 ? kTrackCells - 1 : p - 1;
 }
 
 glm::vec3 RoadInfo::ChessPosition(int number) const {

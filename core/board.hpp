@@ -53,9 +53,20 @@ inline constexpr std::array<std::string_view, 8> kShapeName = {
     "", "Airport", "TakeOff", "Straight", "Corner", "HomeColumn", "Final", "FlyPath"};
 
 /// The cell one step further along a colour's route (the final cell returns itself).
-[[nodiscard]] int NextPosition(PlayerColor color, int currentPosition);
+[[nodiscard]] constexpr int NextPosition(PlayerColor color, int p) {
+    const Route& r = movingOrder[color];
+    if (p == r[kRouteAirport]) return r[kRouteTakeOff];
+    if (p == r[kRouteTakeOff]) return r[kRouteStart];
+    if (p == r[kRouteHomeEntrance]) return r[kRouteFirstHome];
+    if (p == r[kRouteFinal]) return p;
+    if (p + 1 == kTrackCells) return 0;
+    return p + 1;
+}
 /// The cell one step back along the track (the start cell returns itself).
-[[nodiscard]] int BackPosition(PlayerColor color, int currentPosition);
+[[nodiscard]] constexpr int BackPosition(PlayerColor color, int p) {
+    if (p == movingOrder[color][kRouteStart]) return p;
+    return p - 1 < 0 ? kTrackCells - 1 : p - 1;
+}
 /// Where a jump from track cell p lands: 4 cells on, wrapping round the track.
 [[nodiscard]] constexpr int JumpTarget(int p) {
     return p + 4 >= kTrackCells ? p - 48 : p + 4;

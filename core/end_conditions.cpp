@@ -1,14 +1,12 @@
 #include "core/end_conditions.hpp"
 
-#include <bit>
-
 #include "core/board.hpp"
 
 namespace skyrace::core {
 
 bool MatchIsOver(const MatchState& s) {
-    const int finished = std::popcount(static_cast<unsigned>(s.completed));
-    const int finishedHumans = std::popcount(static_cast<unsigned>(s.completed & s.human));
+    const int finished = BitCount(s.completed);
+    const int finishedHumans = BitCount(s.completed & s.human);
     return (s.humansAtStart > 0 && finishedHumans == s.humansAtStart) ||
            finished >= s.NumberOfPlayers() - 1;
 }

@@ -57,7 +57,7 @@ class MatchEvents {
     }
 
   private:
-    std::array<MatchEvent, kCapacity> list_{};
+    std::array<MatchEvent, kCapacity> list_;  // only the first count_ are set
     int count_ = 0;
 };
 

@@ -1,7 +1,5 @@
 #include "core/match_rules.hpp"
 
-#include <bit>
-
 #include "core/board.hpp"
 #include "core/can_move_chess_on.hpp"
 #include "core/end_conditions.hpp"
@@ -159,7 +157,7 @@ Refusal ApplyTouch(MatchState& s, const RuleParameter& r, PlayerColor c, int cel
 
 Refusal ApplyConfirm(MatchState& s, const RuleParameter& r, PlayerColor c, Outcome& out) {
     if (s.pickCell == kNoCell) return Refusal::NothingPicked;
-    const int size = std::popcount(static_cast<unsigned>(s.pickMask));
+    const int size = BitCount(s.pickMask);
     if (!CanMoveChessOn(s, r, c, s.pickCell, size, s.dice[c])) return Refusal::NotMovable;
     const int from = s.pickCell;
     const std::uint8_t mask = s.pickMask;
@@ -174,7 +172,7 @@ Refusal ApplyConfirm(MatchState& s, const RuleParameter& r, PlayerColor c, Outco
 /// Keeps the top `n` pieces of the pick: the lowest ones go back one at a time (the first in
 /// piece order among equals), and the stack counts its heights from one place higher each time.
 void KeepTop(MatchState& s, PlayerColor c, int n) {
-    while (std::popcount(static_cast<unsigned>(s.pickMask)) > n) {
+    while (BitCount(s.pickMask) > n) {
         int low = -1;
         for (int k = 0; k < kPiecesPerColor; ++k) {
             if ((s.pickMask >> k & 1) != 0 && (low < 0 || s.level[c][k] < s.level[c][low])) low = k;
@@ -201,7 +199,6 @@ Outcome Apply(MatchState& s, const RuleParameter& r, const Order& o) {
     out.refusal = Check(s, o);
     if (!out.accepted()) return out;
     const PlayerColor c = o.color;
-    const MatchState before = s;
     switch (o.kind) {
         case Order::Roll:
             if (o.value < 1 || o.value > 6) {
@@ -219,8 +216,10 @@ Outcome Apply(MatchState& s, const RuleParameter& r, const Order& o) {
             } else if (o.value < 1 || o.value > kPiecesPerColor) {
                 out.refusal = Refusal::OutOfRange;
             } else {
+                const MatchState before = s;
                 KeepTop(s, c, o.value);
                 out.refusal = ApplyConfirm(s, r, c, out);
+                if (!out.accepted()) s = before;  // a refused order changes nothing
             }
             break;
         case Order::Confirm:
@@ -248,11 +247,6 @@ Outcome Apply(MatchState& s, const RuleParameter& r, const Order& o) {
             s.human = static_cast<std::uint8_t>(s.human & ~Bit(c));
             out.events.Add(MatchEvent::TakenOver, c);
             break;
-    }
-    if (!out.accepted()) {
-        // A refused order changes nothing.
-        s = before;
-        out.events = MatchEvents{};
     }
     return out;
 }

@@ -1,6 +1,5 @@
 #include "core/match_state.hpp"
 
-#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -12,7 +11,7 @@ MatchState MatchState::Start(std::uint8_t inPlayMask, std::uint8_t humanMask) {
     MatchState s;
     s.inPlay = inPlayMask & 0x0f;
     s.human = humanMask & s.inPlay;
-    s.humansAtStart = static_cast<std::uint8_t>(std::popcount(s.human));
+    s.humansAtStart = static_cast<std::uint8_t>(BitCount(s.human));
     for (PlayerColor c = 0; c < kColors; ++c) {
         for (int k = 0; k < kPiecesPerColor; ++k)
             s.Put(c, k, movingOrder[c][kRouteAirport], 0);
@@ -27,34 +26,11 @@ MatchState MatchState::Start(std::uint8_t inPlayMask, std::uint8_t humanMask) {
 }
 
 int MatchState::NumberOfPlayers() const {
-    return std::popcount(inPlay);
+    return BitCount(inPlay);
 }
 
 int MatchState::NumberOfHumans() const {
-    return std::popcount(human);
-}
-
-int MatchState::OwnCount(PlayerColor c, int where) const {
-    int n = 0;
-    for (int k = 0; k < kPiecesPerColor; ++k)
-        n += cell[c][k] == where ? 1 : 0;
-    return n;
-}
-
-int MatchState::Enemies(int where, PlayerColor except) const {
-    for (PlayerColor c = 0; c < kColors; ++c) {
-        if (c == except || !InPlay(c)) continue;
-        if (const int n = OwnCount(c, where); n > 0) return n;
-    }
-    return 0;
-}
-
-int MatchState::TotalCount(int where) const {
-    int n = 0;
-    for (PlayerColor c = 0; c < kColors; ++c) {
-        if (InPlay(c)) n += OwnCount(c, where);
-    }
-    return n;
+    return BitCount(human);
 }
 
 int MatchState::SendHome(PlayerColor c, int where) {
@@ -75,7 +51,7 @@ int MatchState::SendHome(PlayerColor c, int where) {
 }
 
 int MatchState::UnfinishedCount(PlayerColor c) const {
-    return kPiecesPerColor - std::popcount(static_cast<unsigned>(finished[c]));
+    return kPiecesPerColor - BitCount(finished[c]);
 }
 
 bool MatchState::HasPieceToRaise(PlayerColor c) const {

@@ -6,7 +6,9 @@
 // the hash is a function of the bytes. The rules (take_off, can_move_chess_on, resolve_move,
 // third_six, end_conditions, computer_choice) read it; only the door (match_rules) changes it.
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,13 +69,35 @@ struct MatchState {
     [[nodiscard]] int NumberOfPlayers() const;
     [[nodiscard]] int NumberOfHumans() const;
 
+    /// Bit 4c + k set when piece k of colour c stands on `where` (colours not in play too).
+    [[nodiscard]] std::uint16_t Presence(int where) const {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        std::memcpy(&low, cell[0].data(), 8);
+        std::memcpy(&high, cell[2].data(), 8);
+        const std::uint64_t pattern = 0x0101010101010101ull * static_cast<std::uint8_t>(where);
+        return static_cast<std::uint16_t>(ZeroBytes(low ^ pattern) | ZeroBytes(high ^ pattern)
+                                                                         << 8);
+    }
+    /// Presence bits of the colours in play.
+    [[nodiscard]] std::uint16_t InPlayBits() const { return kNibbles[inPlay & 0x0f]; }
     /// Pieces of colour c on `cell` (hasNumberOfChess).
-    [[nodiscard]] int OwnCount(PlayerColor c, int cell) const;
+    [[nodiscard]] int OwnCount(PlayerColor c, int where) const {
+        return BitCount(Presence(where) >> (4 * c) & 0x0fu);
+    }
     /// Pieces of the first colour in play other than `except` that has any on `cell`
     /// (numberOfEnemyOnLocation).
-    [[nodiscard]] int Enemies(int cell, PlayerColor except) const;
+    [[nodiscard]] int Enemies(int where, PlayerColor except) const {
+        const unsigned others = IsColor(except) ? ~(0x0fu << (4 * except)) : ~0u;
+        const unsigned p = Presence(where) & InPlayBits() & others;
+        if (p == 0) return 0;
+        const int c = std::countr_zero(p) / 4;
+        return BitCount(p >> (4 * c) & 0x0fu);
+    }
     /// Pieces of every colour in play on `cell`.
-    [[nodiscard]] int TotalCount(int cell) const;
+    [[nodiscard]] int TotalCount(int where) const {
+        return BitCount(Presence(where) & InPlayBits());
+    }
     [[nodiscard]] int UnfinishedCount(PlayerColor c) const;
     /// Whether colour c has an unfinished piece in its airport (isAvailableToRaise).
     [[nodiscard]] bool HasPieceToRaise(PlayerColor c) const;
@@ -99,6 +123,24 @@ struct MatchState {
     [[nodiscard]] std::uint64_t PieceHash() const;
 
     friend bool operator==(const MatchState&, const MatchState&) = default;
+
+  private:
+    /// One bit per byte of x that is zero, byte i to bit i.
+    static constexpr std::uint8_t ZeroBytes(std::uint64_t x) {
+        constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+        const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+        return static_cast<std::uint8_t>((zero >> 7) * 0x0102040810204080ull >> 56);
+    }
+    /// Colour mask to presence bits.
+    static constexpr std::array<std::uint16_t, 16> kNibbles = [] {
+        std::array<std::uint16_t, 16> t{};
+        for (unsigned m = 0; m < 16; ++m) {
+            for (unsigned c = 0; c < 4; ++c)
+                t[m] =
+                    static_cast<std::uint16_t>(t[m] | ((m >> c & 1u) != 0 ? 0x0fu << (4 * c) : 0u));
+        }
+        return t;
+    }();
 };
 
 static_assert(std::is_trivially_copyable_v<MatchState>);

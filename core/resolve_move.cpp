@@ -199,14 +199,7 @@ MovePlan ResolveMove(MatchState& s, const RuleParameter& r, PlayerColor color, i
 
     // The moving pieces settle on top of what stands on the cell, keeping their order.
     if (cur != from || plan.count > 0) {
-        int base = 0;
-        for (PlayerColor c = 0; c < kColors; ++c) {
-            if (!s.InPlay(c)) continue;
-            for (int k = 0; k < kPiecesPerColor; ++k) {
-                const bool moving = c == color && (mask >> k & 1) != 0;
-                base += !moving && s.cell[c][k] == cur ? 1 : 0;
-            }
-        }
+        const int base = s.TotalCount(cur) - (cur == from ? BitCount(mask) : 0);
         for (int k = 0; k < kPiecesPerColor; ++k) {
             if ((mask >> k & 1) != 0) s.Put(color, k, cur, base + s.level[color][k] - pickBase);
         }

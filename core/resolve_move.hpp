@@ -31,7 +31,7 @@ struct MoveLeg {
 /// What a move did.
 struct MovePlan {
     static constexpr int kMaxLegs = 24;
-    std::array<MoveLeg, kMaxLegs> legs{};
+    std::array<MoveLeg, kMaxLegs> legs;  // only the first `count` are set
     std::uint8_t count = 0;
     std::int8_t from = kNoCell;
     std::int8_t to = kNoCell;  // where the stack ended

@@ -29,6 +29,16 @@ inline constexpr int kFirstAirportCell = 80;
     return cell >= 0 && cell < kBoardCells;
 }
 
+/// Set bits of a 16-bit mask (piece, colour and presence masks), without relying on a hardware
+/// population count.
+[[nodiscard]] constexpr int BitCount(unsigned x) {
+    x &= 0xffffu;
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0f0fu;
+    return static_cast<int>((x + (x >> 8)) & 0x1fu);
+}
+
 /// The colour whose label is `label` ("Red".."Yellow"), if any.
 [[nodiscard]] constexpr std::optional<PlayerColor> ColorFromLabel(std::string_view label) {
     for (int c = 0; c < kColors; ++c) {
