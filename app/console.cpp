@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 
+#include "core/board.hpp"
 #include "core/match.hpp"
 #include "platform/frame_loop.hpp"
 #include "platform/seeded_random.hpp"
@@ -223,6 +224,9 @@ std::string Console::Place(const Args& args) {
     if (auto e = InPlay(match, args[1], c); !e.empty()) return e;
     if (auto e = ParseRange(args[2], 0, 3, "piece", piece); !e.empty()) return e;
     if (auto e = ParseRange(args[3], 0, 79, "cell", cell); !e.empty()) return e;
+    if (!core::CanStandOn(c, cell)) {
+        return Str(args[1]) + " pieces never stand on cell " + std::to_string(cell);
+    }
     if (match->busy()) return "a move is running (use run first)";
     core::PlayerControl& p = *match->control.player[c];
     PutBackPicks(*match, core::kNoCell);
