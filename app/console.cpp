@@ -1,5 +1,6 @@
 #include "app/console.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <istream>
 #include <map>
@@ -48,6 +49,32 @@ std::string Str(std::string_view s) {
     return std::string(s);
 }
 
+// Error lines quote the words they refuse, and a word can be as long as the line it came on:
+// each word of the reason longer than this is cut to its first bytes and "...".
+constexpr std::size_t kEchoLimit = 40;
+
+std::string CapWords(std::string_view reason) {
+    std::string out;
+    out.reserve(reason.size());
+    std::size_t i = 0;
+    while (i <= reason.size()) {
+        const std::size_t space = std::min(reason.find(' ', i), reason.size());
+        std::string_view word = reason.substr(i, space - i);
+        if (word.size() > kEchoLimit) {
+            std::size_t cut = kEchoLimit;
+            // Never end inside a UTF-8 sequence: back off over continuation bytes.
+            while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
+                --cut;
+            out.append(word.substr(0, cut)).append("...");
+        } else {
+            out.append(word);
+        }
+        if (space < reason.size()) out += ' ';
+        i = space + 1;
+    }
+    return out;
+}
+
 }  // namespace
 
 /// A match scene on its own virtual clock.
@@ -91,7 +118,7 @@ bool Console::Execute(std::string_view line) {
     if (args.empty()) return true;
     const std::string error = Dispatch(args);
     if (error.empty()) return true;
-    out_ << "error " << error << '\n';
+    out_ << "error " << CapWords(error) << '\n';
     return false;
 }
 
