@@ -1,4 +1,5 @@
 // `skyrace console [FILE]`: the scenario console on standard input or a file.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -21,6 +22,15 @@ void AddConsoleMode(CLI::App& cli, Modes& modes) {
                              platform::MemoryPreferences prefs;
                              Console console(std::cout, prefs);
                              if (file->empty()) return console.Run(std::cin);
+                             // A directory opens and reads as empty, and a device such as
+                             // /dev/zero never ends a line: both would pass for a script.
+                             std::error_code ec;
+                             if (!std::filesystem::is_regular_file(*file, ec) &&
+                                 std::filesystem::exists(*file, ec)) {
+                                 std::cerr << "skyrace console: " << *file
+                                           << " is not a regular file\n";
+                                 return 2;
+                             }
                              std::ifstream in(*file);
                              if (!in) {
                                  std::cerr << "skyrace console: cannot open " << *file << '\n';

@@ -96,6 +96,12 @@ const std::array<float, 80> ChessAngle = [] {
     return a;
 }();
 
+float ChessYaw(int cell) {
+    if (cell >= 0 && cell < kFirstAirportCell) return ChessAngle[cell];
+    if (IsCell(cell)) return kAirportAngle[cell - kFirstAirportCell];
+    return 0.0f;
+}
+
 bool CanStandOn(PlayerColor color, int cell) {
     if (!IsColor(color) || !IsCell(cell)) return false;
     return cell < kTrackCells || CellColor(cell) == color;

@@ -46,6 +46,10 @@ inline constexpr std::array<Route, kColors> movingOrder = {{
 extern const std::array<float, 80> ChessAngle;
 /// Yaw of a piece in its airport, per colour.
 inline constexpr std::array<float, kColors> kAirportAngle = {0.0f, 270.0f, 180.0f, 90.0f};
+/// The yaw of a piece on any cell: ChessAngle on 0..79, the airport's yaw on 80..83, 0 for a
+/// value that is no cell. A step turns the stack through this rather than indexing ChessAngle,
+/// so no cell a route hands it can read past the table.
+[[nodiscard]] float ChessYaw(int cell);
 /// Yaw of a flying stack, per colour.
 inline constexpr std::array<float, kColors> flyingAngle = {90.0f, 0.0f, 270.0f, 180.0f};
 /// Names of the shapes by element type (entry 0 unused).
