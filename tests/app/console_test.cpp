@@ -9,7 +9,7 @@
 #include "app/console.hpp"
 #include "platform/memory_preferences.hpp"
 #include "run_command.hpp"
-#include "tests/platform/scratch_dir.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace skyrace::app {
 namespace {
