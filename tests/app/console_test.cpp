@@ -129,7 +129,7 @@ using testing::RunCommand;
 // What `skyrace console FILE` reads: a regular file, or standard input without FILE; anything
 // else is refused with a message and status 2 before a line is read.
 TEST(ConsoleCommand, ReadsARegularFileOrStandardInputAndRefusesTheRest) {
-    const platform::testing::ScratchDir dir;
+    const test_support::ScratchDir dir;
     const std::string script = (dir / "script.txt").string();
     std::ofstream(script) << "players human none none none\ncell 80\n";
     int status = -1;
