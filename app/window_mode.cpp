@@ -61,8 +61,8 @@ int RunWindow(const WindowArgs& a) {
     }
     if (!shot) return window->Run();
     window->Frame();
-    if (!platform::gl::WritePng(window->ReadPixels(), a.screenshot)) {
-        std::cerr << "skyrace: cannot write " << a.screenshot << "\n";
+    if (std::string why; !platform::gl::WritePng(window->ReadPixels(), a.screenshot, &why)) {
+        std::cerr << "skyrace: cannot write " << a.screenshot << ": " << why << "\n";
         return 1;
     }
     return 0;

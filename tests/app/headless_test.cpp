@@ -12,6 +12,7 @@
 #include "core/relay_network.hpp"
 #include "platform/memory_preferences.hpp"
 #include "platform/seeded_random.hpp"
+#include "tests/run_command.hpp"
 
 namespace skyrace::app {
 namespace {
@@ -214,17 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, Network,
 
 // ---- The command line. ----
 
-std::string RunCommand(const std::string& args, int* status) {
-    const std::string command = std::string(SKYRACE_BINARY) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr)
-        out += buffer;
-    const int rc = pipe != nullptr ? pclose(pipe) : -1;
-    *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
+using test_support::RunCommand;
 
 TEST(HeadlessCommand, PrintsSeedFirstAndGameOverAndHashLast) {
     int status = 0;

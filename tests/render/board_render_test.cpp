@@ -4,11 +4,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <set>
 #include <string>
 
 #include "core/board.hpp"
 #include "platform/gl/png.hpp"
 #include "tests/render/render_fixture.hpp"
+#include "tests/run_command.hpp"
 
 namespace skyrace::render_test {
 namespace {
@@ -152,6 +158,71 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"BadSize", "--size 320by200", 2, 0, 0},
                       CommandCase{"TinySize", "--size 4x4", 2, 0, 0},
                       CommandCase{"ThemeOutOfRange", "--theme 4", 105, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct WriteFailure {
+    const char* name;
+    const char* limit;   // shell text run before the program
+    const char* target;  // "DIR/" stands for the test's own folder
+    const char* reason;  // what the system says
+    bool oldPicture;     // the target already holds a picture that must survive
+};
+
+void PrintTo(const WriteFailure& c, std::ostream* os) {
+    *os << c.target;
+}
+
+/// A screenshot that cannot be written completely: the program says so and leaves no file.
+class ScreenshotWriteFailure : public ::testing::TestWithParam<WriteFailure> {
+  protected:
+    void SetUp() override {
+        std::string name = ::testing::TempDir() + "skyrace_shot_XXXXXX";
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        dir_ = name;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    [[nodiscard]] std::set<std::string> Files() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_P(ScreenshotWriteFailure, SaysWhyAndLeavesNoPartialFile) {
+    const WriteFailure& c = GetParam();
+    std::string target = c.target;
+    if (target.rfind("DIR/", 0) == 0) target = (dir_ / target.substr(4)).string();
+    const std::string old = "an older picture";
+    if (c.oldPicture) std::ofstream(target) << old;
+    int status = 0;
+    // Ignoring SIGXFSZ makes writes beyond the file size limit fail like writes onto a full disk.
+    const std::string out =
+        test_support::RunCommand("--screenshot '" + target + "' --size 320x200", &status, c.limit);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("cannot write " + target + ": " + c.reason), std::string::npos) << out;
+    if (c.oldPicture) {
+        EXPECT_EQ(Files(), std::set<std::string>{"shot.png"});
+        std::ifstream in(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    } else {
+        EXPECT_EQ(Files(), std::set<std::string>{});
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenshotWriteFailure,
+    ::testing::Values(WriteFailure{"FullDevice", "", "/dev/full", "No space left on device", false},
+                      WriteFailure{"NoRoomForANewFile", "trap '' XFSZ; ulimit -f 2;",
+                                   "DIR/shot.png", "File too large", false},
+                      WriteFailure{"NoRoomToReplaceAFile", "trap '' XFSZ; ulimit -f 2;",
+                                   "DIR/shot.png", "File too large", true},
+                      WriteFailure{"MissingFolder", "", "DIR/missing/shot.png",
+                                   "No such file or directory", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
