@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"Portrait", "--size 270x480 --theme 1", 0, 270, 480},
                       CommandCase{"BadSize", "--size 320by200", 2, 0, 0},
                       CommandCase{"TinySize", "--size 4x4", 2, 0, 0},
-                      CommandCase{"ThemeOutOfRange", "--theme 4", 105, 0, 0}),
+                      CommandCase{"ThemeOutOfRange", "--theme 4", 2, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WriteFailure {
