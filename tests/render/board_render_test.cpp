@@ -225,5 +225,16 @@ INSTANTIATE_TEST_SUITE_P(
                                    "No such file or directory", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(WindowCommand, SaysWhichVideoDriverAndWarnsWhenNoDisplayWasFound) {
+    int status = 0;
+    // No display and no chosen driver; the window is closed by an interrupt after a second.
+    const std::string out = test_support::RunCommand(
+        "", &status, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout -s INT 1");
+    ASSERT_NE(out.find("video driver: "), std::string::npos) << out;
+    if (out.find("video driver: offscreen") != std::string::npos) {
+        EXPECT_NE(out.find("no display found"), std::string::npos) << out;
+    }
+}
+
 }  // namespace
 }  // namespace skyrace::render_test
