@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <memory>
 
 #include "app/bench_signature.hpp"
+#include "app/command_line.hpp"
 #include "app/mode.hpp"
 
 namespace skyrace::app {
@@ -15,28 +15,40 @@ namespace skyrace::app {
 namespace {
 
 struct BenchArgs {
-    int matches = 1000;
-    std::uint64_t seed = 1;
-    BenchEngine engine = BenchEngine::Full;
+    std::string matches = "1000";
+    std::string seed = "1";
+    std::string engine = "full";
 };
 
-int RunBench(const BenchArgs& args) {
-    if (args.matches <= 0) {
-        std::cerr << "skyrace bench: --matches must be at least 1\n";
-        return 2;
+int RunBench(const BenchArgs& a) {
+    // The same readers as --headless, so both modes take and refuse the same values.
+    int matches = 0;
+    std::uint64_t seed = 0;
+    if (!ParseDecimal(a.matches, matches) || matches <= 0) {
+        std::cerr << "skyrace bench: --matches must be a whole number of at least 1\n";
+        return kUsageError;
     }
+    if (std::string e = ParseSeed(a.seed, seed); !e.empty()) {
+        std::cerr << "skyrace bench: " << e << '\n';
+        return kUsageError;
+    }
+    if (a.engine != "full" && a.engine != "rules") {
+        std::cerr << "skyrace bench: --engine must be full or rules: " << a.engine << '\n';
+        return kUsageError;
+    }
+    const BenchEngine engine = a.engine == "rules" ? BenchEngine::Rules : BenchEngine::Full;
     const auto start = std::chrono::steady_clock::now();
-    const BenchRun run = PlayBench(args.matches, args.seed, args.engine);
+    const BenchRun run = PlayBench(matches, seed, engine);
     if (run.unfinished >= 0) {
         std::cerr << "skyrace bench: match " << run.unfinished << " did not end\n";
         return 1;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("matches %d seconds %.3f matches_per_second %.1f\n", args.matches, seconds,
-                args.matches / seconds);
+    std::printf("matches %d seconds %.3f matches_per_second %.1f\n", matches, seconds,
+                matches / seconds);
     std::printf("signature %s\n", HashText(run.signature).c_str());
-    if (args.engine == BenchEngine::Rules) return 0;
+    if (engine == BenchEngine::Rules) return 0;
     std::printf(
         "frames %llu stepped %llu (%.1f%% skipped)\n", static_cast<unsigned long long>(run.frames),
         static_cast<unsigned long long>(run.framesRun),
@@ -49,16 +61,19 @@ int RunBench(const BenchArgs& args) {
 void AddBenchMode(CLI::App& cli, Modes& modes) {
     auto a = std::make_shared<BenchArgs>();
     CLI::App* sub = cli.add_subcommand("bench", "Play seeded computer-only matches at full speed");
-    sub->add_option("--matches", a->matches, "Number of matches (default 1000)");
-    sub->add_option("--seed", a->seed, "Seed of the first match (default 1)");
+    sub->add_option("--matches", a->matches, "Number of matches (default 1000)")
+        ->type_name("INT")
+        ->check(NotEmpty());
+    sub->add_option("--seed", a->seed, "Seed of the first match (default 1)")
+        ->type_name("UINT")
+        ->check(NotEmpty());
     sub->add_option("--engine", a->engine,
                     "full: the turn engine with scene, tasks and tweens (default); rules: the "
                     "rules and the computer player alone")
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, BenchEngine>{{"full", BenchEngine::Full},
-                                               {"rules", BenchEngine::Rules}},
-            CLI::ignore_case));
-    modes.push_back(Mode{[sub] { return sub->parsed(); }, [a] { return RunBench(*a); }});
+        ->transform(CLI::CheckedTransformer(std::map<std::string, BenchEngine>{
+            {"full", BenchEngine::Full}, {"rules", BenchEngine::Rules}}));
+    modes.push_back(Mode{"bench", [sub] { return sub->parsed(); }, [a] { return RunBench(*a); },
+                         [sub] { return NameIfParsed(*sub); }});
 }
 
 }  // namespace skyrace::app

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/command_line.hpp"
 #include "app/console.hpp"
 #include "app/mode.hpp"
 #include "platform/memory_preferences.hpp"
@@ -16,7 +17,7 @@ void AddConsoleMode(CLI::App& cli, Modes& modes) {
     CLI::App* sub = cli.add_subcommand(
         "console", "Scenario console for the match core: commands on stdin or from FILE");
     sub->add_option("file", *file, "Read commands from this file instead of standard input");
-    modes.push_back(Mode{[sub] { return sub->parsed(); },
+    modes.push_back(Mode{"console", [sub] { return sub->parsed(); },
                          [file] {
                              // A fresh store: user rule slots read as unsaved (set A / set B).
                              platform::MemoryPreferences prefs;
@@ -37,7 +38,8 @@ void AddConsoleMode(CLI::App& cli, Modes& modes) {
                                  return 2;
                              }
                              return console.Run(in);
-                         }});
+                         },
+                         [sub] { return NameIfParsed(*sub); }});
 }
 
 }  // namespace skyrace::app

@@ -4,7 +4,9 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "app/command_line.hpp"
 #include "app/mode.hpp"
 #include "platform/gl/png.hpp"
 #include "platform/log.hpp"
@@ -17,7 +19,7 @@ namespace {
 struct WindowArgs {
     std::string screenshot;
     std::string size = "1280x720";
-    int theme = 0;
+    std::string theme = "0";
     std::string font;
 };
 
@@ -25,25 +27,21 @@ struct WindowArgs {
 bool ParseSize(const std::string& text, int& w, int& h) {
     const auto x = text.find('x');
     if (x == std::string::npos) return false;
-    try {
-        std::size_t used = 0;
-        w = std::stoi(text.substr(0, x), &used);
-        if (used != x) return false;
-        h = std::stoi(text.substr(x + 1), &used);
-        if (used != text.size() - x - 1) return false;
-    } catch (...) {
-        return false;
-    }
-    return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
+    const std::string_view t(text);
+    return ParseDecimal(t.substr(0, x), w) && ParseDecimal(t.substr(x + 1), h) && w >= 16 &&
+           h >= 16 && w <= 8192 && h <= 8192;
 }
 
 int RunWindow(const WindowArgs& a) {
     presentation::BoardWindowOptions o;
     if (!ParseSize(a.size, o.width, o.height)) {
         std::cerr << "--size wants WxH, for example 1280x720 (16..8192 each)\n";
-        return 2;
+        return kUsageError;
     }
-    o.theme = a.theme;
+    if (!ParseDecimal(a.theme, o.theme) || o.theme < 0 || o.theme > 3) {
+        std::cerr << "--theme must be 0..3\n";
+        return kUsageError;
+    }
     o.font = a.font.empty() && std::getenv("SKYRACE_FONT") != nullptr ? std::getenv("SKYRACE_FONT")
                                                                       : a.font;
     const bool shot = !a.screenshot.empty();
@@ -61,8 +59,8 @@ int RunWindow(const WindowArgs& a) {
     }
     if (!shot) return window->Run();
     window->Frame();
-    if (!platform::gl::WritePng(window->ReadPixels(), a.screenshot)) {
-        std::cerr << "skyrace: cannot write " << a.screenshot << "\n";
+    if (std::string why; !platform::gl::WritePng(window->ReadPixels(), a.screenshot, &why)) {
+        std::cerr << "skyrace: cannot write " << a.screenshot << ": " << why << "\n";
         return 1;
     }
     return 0;
@@ -74,15 +72,21 @@ void AddWindowMode(CLI::App& cli, Modes& modes) {
     auto a = std::make_shared<WindowArgs>();
     const std::string g = "Window";
     cli.add_option("--screenshot", a->screenshot, "Draw the board offscreen into this PNG and exit")
+        ->check(NotEmpty())
         ->group(g);
-    cli.add_option("--size", a->size, "Picture or window size WxH (default 1280x720)")->group(g);
+    cli.add_option("--size", a->size, "Picture or window size WxH (default 1280x720)")
+        ->check(NotEmpty())
+        ->group(g);
     cli.add_option("--theme", a->theme, "Theme 0..3 (0 and 1 light, 2 and 3 dark)")
-        ->check(CLI::Range(0, 3))
+        ->type_name("INT")
+        ->check(NotEmpty())
         ->group(g);
     cli.add_option("--font", a->font, "Font file (default: $SKYRACE_FONT, then the system's)")
+        ->check(NotEmpty())
         ->group(g);
     // The default mode: chosen when no other mode was (it must come last).
-    modes.push_back(Mode{[] { return true; }, [a] { return RunWindow(*a); }});
+    modes.push_back(Mode{"the game window", [] { return true; }, [a] { return RunWindow(*a); },
+                         [&cli, g] { return FirstGivenIn(cli, g); }});
 }
 
 }  // namespace skyrace::app

@@ -30,6 +30,9 @@ bool CanMoveChessOn(const MatchState& s, const RuleParameter& r, PlayerColor col
         return enemies <= n ||
                (r.canPassThrough && CheckForwardSpace(s, color, number, n, movingStep));
     }
+    // A piece on its final cell is home: it never walks on (a full bounce would leave the
+    // home column); in a match it goes to the airport before its colour rolls again.
+    if (number == route[kRouteFinal]) return false;
     if (number == route[kRouteHomeEntrance] || number >= route[kRouteFirstHome]) return true;
     if (r.canInterceptMoreChess) return true;
     const int n = r.isTrackedMove ? numberOfChess : 1;

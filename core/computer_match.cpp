@@ -25,6 +25,7 @@ ComputerMatchResult PlayComputerMatch(const RuleParameter& rule, std::uint8_t in
         const int target = AISolution(s, rule, c, levels[c], choice);
         if (!apply(Order::Touch, c, target)) return result;
         if (target != movingOrder[c][kRouteAirport] && !apply(Order::Confirm, c, 0)) return result;
+        if (!apply(Order::EndTurn, c, 0)) return result;
     }
     result.ended = s.over != 0;
     return result;

@@ -28,8 +28,6 @@ std::string_view RefusalText(Refusal refusal) {
             return "nothing is picked";
         case Refusal::AlreadyPicked:
             return "that stack is picked already";
-        case Refusal::NotLeft:
-            return "that colour's device has not left";
     }
     return "refused";
 }
@@ -151,7 +149,7 @@ Refusal ApplyTouch(MatchState& s, const RuleParameter& r, PlayerColor c, int cel
         out.events.Add(MatchEvent::Raised, c, k, place);
         ++raised;
     }
-    EndTurn(s, r, out.events);
+    s.stage = GameStage::STAGE_CHECK_COMPLETE;
     return Refusal::None;
 }
 
@@ -165,7 +163,7 @@ Refusal ApplyConfirm(MatchState& s, const RuleParameter& r, PlayerColor c, Outco
     ClearPick(s);
     out.move = ResolveMove(s, r, c, from, mask, size, s.dice[c], base);
     out.events.Add(MatchEvent::Moved, c, from, mask);
-    EndTurn(s, r, out.events);
+    s.stage = GameStage::STAGE_CHECK_COMPLETE;
     return Refusal::None;
 }
 
@@ -187,9 +185,11 @@ Refusal Check(const MatchState& s, const Order& o) {
     if (!s.InPlay(o.color)) return Refusal::NotInPlay;
     if (o.kind == Order::Leave || o.kind == Order::TakeOver) return Refusal::None;
     if (o.color != s.Current()) return Refusal::NotOnTurn;
-    const bool rolling = s.stage == GameStage::STAGE_START || s.stage == GameStage::STAGE_ROLL;
-    if ((o.kind == Order::Roll) != rolling) return Refusal::WrongStage;
-    return Refusal::None;
+    GameStage due = GameStage::STAGE_CHESS_MOVE;
+    if (o.kind == Order::Roll)
+        due = s.stage == GameStage::STAGE_START ? s.stage : GameStage::STAGE_ROLL;
+    if (o.kind == Order::EndTurn) due = GameStage::STAGE_CHECK_COMPLETE;
+    return s.stage == due ? Refusal::None : Refusal::WrongStage;
 }
 
 }  // namespace
@@ -232,20 +232,24 @@ Outcome Apply(MatchState& s, const RuleParameter& r, const Order& o) {
                 PutBackPick(s, c, out.events);
             }
             break;
+        case Order::Pass:
+            PutBackPick(s, c, out.events);
+            PassTurn(s, out.events);
+            break;
+        case Order::EndTurn:
+            EndTurn(s, r, out.events);
+            break;
         case Order::Leave:
-            if (s.IsHuman(c) && (s.left >> c & 1) == 0) {
+            if ((s.left >> c & 1) == 0) {
                 s.left = static_cast<std::uint8_t>(s.left | Bit(c));
                 out.events.Add(MatchEvent::Left, c);
             }
-            break;
+            [[fallthrough]];
         case Order::TakeOver:
-            if ((s.left >> c & 1) == 0) {
-                out.refusal = Refusal::NotLeft;
-                break;
+            if (s.IsHuman(c)) {
+                s.human = static_cast<std::uint8_t>(s.human & ~Bit(c));
+                out.events.Add(MatchEvent::TakenOver, c);
             }
-            s.left = static_cast<std::uint8_t>(s.left & ~Bit(c));
-            s.human = static_cast<std::uint8_t>(s.human & ~Bit(c));
-            out.events.Add(MatchEvent::TakenOver, c);
             break;
     }
     return out;

@@ -22,8 +22,11 @@ struct Order {
         HowMany,   // keep the top `value` pieces of the picked stack, then Confirm
         Confirm,   // move the picked stack by the colour's roll
         PutBack,   // put the picked stack back
-        Leave,     // the device playing `color` left the match
-        TakeOver,  // the computer plays `color` (a colour whose device left) from now on
+        Pass,      // the colour on turn gives up its move (a computer choice that failed)
+        EndTurn,   // the turn engine's step once the move has been shown: finished pieces go
+                   // home, places are given, the match ends or the next turn begins
+        Leave,     // the device playing `color` left: the computer plays it from now on
+        TakeOver,  // the computer plays `color` from now on
     };
     Kind kind;
     std::int8_t color;
@@ -40,7 +43,6 @@ enum class Refusal : std::uint8_t {
     NotMovable,     // that stack cannot move with this roll
     NothingPicked,  // a confirmation or how-many choice without a picked stack
     AlreadyPicked,  // a touch on the stack that is picked already
-    NotLeft,        // a take-over for a colour whose device is still there
 };
 
 /// A short English reason for logs and the console.

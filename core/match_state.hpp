@@ -45,7 +45,7 @@ struct MatchState {
     std::int8_t pickBase = 0;        // stack place the picked stack counts its heights from
     std::uint8_t over = 0;           // 1 once the match has ended
     std::uint8_t humansAtStart = 0;  // persons when the match began (the end condition counts them)
-    std::uint8_t left = 0;           // bit c: the device of colour c has left the match
+    std::uint8_t left = 0;  // bit c: the device of colour c has left (the computer plays it)
     std::array<std::uint8_t, 2> reserved{};  // zero; keeps the layout free of padding
     std::uint32_t diceDrawn = 0;             // dice numbers taken from the stream so far
 

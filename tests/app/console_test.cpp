@@ -8,7 +8,7 @@
 
 #include "app/console.hpp"
 #include "platform/memory_preferences.hpp"
-#include "run_command.hpp"
+#include "tests/support/run_command.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace skyrace::app {
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "level must be low, mid or high: " + Utf8Cut()}),
     [](const auto& info) { return std::string(info.param.name); });
 
-using testing::RunCommand;
+using test_support::RunCommand;
 
 // What `skyrace console FILE` reads: a regular file, or standard input without FILE; anything
 // else is refused with a message and status 2 before a line is read.

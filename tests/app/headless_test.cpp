@@ -13,7 +13,7 @@
 #include "core/relay_network.hpp"
 #include "platform/memory_preferences.hpp"
 #include "platform/seeded_random.hpp"
-#include "run_command.hpp"
+#include "tests/support/run_command.hpp"
 
 namespace skyrace::app {
 namespace {
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, Network,
 
 // ---- The command line. ----
 
-using testing::RunCommand;
+using test_support::RunCommand;
 
 TEST(HeadlessCommand, PrintsSeedFirstAndGameOverAndHashLast) {
     int status = 0;
