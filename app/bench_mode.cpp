@@ -70,8 +70,8 @@ void AddBenchMode(CLI::App& cli, Modes& modes) {
     sub->add_option("--engine", a->engine,
                     "full: the turn engine with scene, tasks and tweens (default); rules: the "
                     "rules and the computer player alone")
-        ->transform(CLI::CheckedTransformer(std::map<std::string, BenchEngine>{
-            {"full", BenchEngine::Full}, {"rules", BenchEngine::Rules}}));
+        ->type_name("full|rules")
+        ->check(NotEmpty());
     modes.push_back(Mode{"bench", [sub] { return sub->parsed(); }, [a] { return RunBench(*a); },
                          [sub] { return NameIfParsed(*sub); }});
 }
