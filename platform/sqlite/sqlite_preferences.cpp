@@ -109,9 +109,10 @@ int Inspect(sqlite3* db, Contents& contents, std::string& why) {
     return SQLITE_OK;
 }
 
-// Switches the file to WAL mode and returns the journal mode in use. The switch needs the
-// exclusive lock while already reading, where sqlite3 answers busy at once instead of calling
-// the busy handler, so it is retried here within the same timeout.
+// Switches the file to WAL mode and returns the journal mode in use. While another connection
+// holds the write lock, sqlite3 answers the switch busy at once without calling the busy handler
+// (it is already reading, and waiting there could deadlock), so it is retried here within the
+// same timeout.
 std::string SwitchToWal(sqlite3* db) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);

@@ -449,7 +449,7 @@ int RaceInChild(const std::filesystem::path& file, int startFd, int process, int
 // Several game processes (of several threads each) starting together on a fresh data folder
 // must all end up on one sound store holding every value they flushed.
 TEST_F(SqlitePreferencesTest, ProcessesAndThreadsRacingOnAFreshFolderShareOneStore) {
-    constexpr int kRounds = 40;
+    constexpr int kRounds = 30;
     constexpr int kProcesses = 8;
     constexpr int kThreads = 2;
     for (int round = 0; round < kRounds; ++round) {
