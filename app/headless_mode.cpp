@@ -96,8 +96,10 @@ int RunHeadless(const HeadlessArgs& args) {
             args.dataDir.empty() ? platform::DefaultDataDir() : std::filesystem::path(args.dataDir);
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
+        // No data folder: the empty path keeps the preferences in memory, never in the folder
+        // the program was started from.
         prefs = std::make_unique<platform::SqlitePreferences>(
-            dir / platform::SqlitePreferences::kFileName);
+            dir.empty() ? dir : dir / platform::SqlitePreferences::kFileName);
     }
     std::cout << "seed " << options.seed << '\n';
     HeadlessMatch match(options, *prefs, [](std::string_view line) { std::cout << line << '\n'; });

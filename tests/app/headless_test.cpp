@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "platform/memory_preferences.hpp"
 #include "platform/seeded_random.hpp"
 #include "tests/support/run_command.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace skyrace::app {
 namespace {
@@ -266,6 +269,41 @@ TEST(HeadlessCommand, BadOptionsFailWithAClearMessage) {
         EXPECT_NE(out.find(c.message), std::string::npos) << c.args << ": " << out;
     }
 }
+
+struct NoDataFolder {
+    const char* name;
+    const char* environment;  // "{}" stands for the test's own folder
+    friend void PrintTo(const NoDataFolder& row, std::ostream* out) { *out << row.name; }
+};
+
+class NoDataFolderTest : public ::testing::TestWithParam<NoDataFolder> {};
+
+// Without a data folder the stored preferences live in memory: nothing is written into the
+// folder the program happens to be started from.
+TEST_P(NoDataFolderTest, KeepsPreferencesInMemory) {
+    const test_support::ScratchDir dir;
+    std::ofstream(dir / "file") << "x";
+    std::string environment = GetParam().environment;
+    if (const std::size_t at = environment.find("{}"); at != std::string::npos)
+        environment.replace(at, 2, dir.path().string());
+    int status = 0;
+    const std::string out =
+        RunCommand("--headless --rule 2 --seed 1 --players ai,ai,none,none", &status,
+                   "cd '" + dir.path().string() + "' && env " + environment + " ");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("kept in memory"), std::string::npos) << out;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"file"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, NoDataFolderTest,
+    ::testing::Values(NoDataFolder{"HomeUnset", "-u HOME -u XDG_DATA_HOME"},
+                      NoDataFolder{"HomeRelative", "-u XDG_DATA_HOME HOME=home"},
+                      NoDataFolder{"XdgDataHomeIsAFile", "XDG_DATA_HOME={}/file"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BenchCommand, PrintsTheFiguresAndAStableSignature) {
     int status = 0;
