@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "core/board.hpp"
+#include "core/can_move_chess_on.hpp"
 #include "core/match.hpp"
 #include "platform/frame_loop.hpp"
 #include "platform/seeded_random.hpp"
@@ -223,24 +224,18 @@ namespace {
 std::string InPlay(const core::Match* match, std::string_view word, core::PlayerColor& color) {
     if (match == nullptr) return "no players yet (use players first)";
     if (auto e = ParseColor(word, color); !e.empty()) return e;
-    if (!match->control.player[color]->isAvailable) return Str(word) + " does not take part";
+    if (!match->control.state().InPlay(color)) return Str(word) + " does not take part";
     return {};
 }
 
 // The picker is shared by every colour. Before the board changes under it, or another colour
-// goes on turn, the colour holding a pick puts it back: otherwise the next pick would move its
-// pieces under the wrong player, and its own confirmation would walk an empty picker that
-// still captures where it lands.
-void PutBackPicks(core::Match& match, core::PlayerColor except) {
-    for (const auto& p : match.control.player) {
-        if (!p->isAvailable || p->playerColor == except) continue;
-        for (const core::ChessInfo* piece : p->chess) {
-            if (piece->isSelected()) {
-                p->UnPickupChess();
-                break;
-            }
-        }
-    }
+// goes on turn, the colour holding a pick puts it back (through the match's door): otherwise
+// the next pick would move its pieces under the wrong player.
+void PutBackPick(core::Match& match, core::PlayerColor except) {
+    const core::MatchState& s = match.control.state();
+    const core::PlayerColor holder = s.Current();
+    if (s.pickCell == core::kNoCell || holder == except) return;
+    (void)match.control.Decide(core::Order{core::Order::PutBack, static_cast<std::int8_t>(holder)});
 }
 }  // namespace
 
@@ -255,10 +250,9 @@ std::string Console::Place(const Args& args) {
         return Str(args[1]) + " pieces never stand on cell " + std::to_string(cell);
     }
     if (match->busy()) return "a move is running (use run first)";
-    core::PlayerControl& p = *match->control.player[c];
-    PutBackPicks(*match, core::kNoCell);
-    p.ForceChessGoTo(piece, cell);
-    p.UpdateChessLabel();
+    PutBackPick(*match, core::kNoCell);
+    if (std::string e = match->control.Place(c, piece, cell); !e.empty()) return e;
+    match->control.player[c]->UpdateChessLabel();
     return {};
 }
 
@@ -269,12 +263,8 @@ std::string Console::Roll(const Args& args) {
     if (auto e = InPlay(match, args[1], c); !e.empty()) return e;
     if (auto e = ParseRange(args[2], 1, 6, "dice number", n); !e.empty()) return e;
     if (match->busy()) return "a move is running (use run first)";
-    PutBackPicks(*match, c);
-    core::GameController& control = match->control;
-    control.playerDiceNumber[c] = n;
-    control.SetCurrentPlayer(c);
-    control.player[c]->isPlayerTurn = true;
-    match->context.touchColor = c;
+    PutBackPick(*match, c);
+    match->control.SetUpTurn(c, n);
     return {};
 }
 
@@ -319,11 +309,12 @@ std::string Console::RunTime(const Args&) {
 
 std::string Console::Board(const Args&) {
     if (!world_) return "no players yet (use players first)";
-    for (const auto& p : world_->match.control.player) {
-        if (!p->isAvailable) continue;
-        for (const core::ChessInfo* piece : p->chess) {
-            out_ << "piece " << core::kColorLabel[p->playerColor] << ' ' << piece->number() << ' '
-                 << piece->currentPosition() << ' ' << (piece->isCompleted ? 1 : 0) << '\n';
+    const core::MatchState& s = world_->match.control.state();
+    for (core::PlayerColor c = 0; c < core::kColors; ++c) {
+        if (!s.InPlay(c)) continue;
+        for (int k = 0; k < core::kPiecesPerColor; ++k) {
+            out_ << "piece " << core::kColorLabel[c] << ' ' << k << ' ' << s.Cell(c, k) << ' '
+                 << (s.IsFinished(c, k) ? 1 : 0) << '\n';
         }
     }
     out_ << "end\n";
@@ -345,13 +336,11 @@ std::string Console::CanMove(const Args& args) {
     if (auto e = InPlay(match, args[1], c); !e.empty()) return e;
     if (auto e = ParseRange(args[2], -1, core::kBoardCells - 1, "cell", cell); !e.empty()) return e;
     if (auto e = ParseRange(args[3], 1, 6, "dice number", n); !e.empty()) return e;
-    core::GameController& control = match->control;
-    core::PlayerControl& p = *control.player[c];
     // The airport's answer depends on the colour's dice number: use n for it.
-    const int saved = control.playerDiceNumber[c];
-    control.playerDiceNumber[c] = n;
-    const bool can = p.canMoveChessOn(cell, p.hasNumberOfChess(cell), n);
-    control.playerDiceNumber[c] = saved;
+    core::MatchState asked = match->control.state();
+    asked.dice[c] = static_cast<std::int8_t>(n);
+    const bool can =
+        core::canMoveChessOn(asked, config_.rule(), c, cell, asked.hasNumberOfChess(c, cell), n);
     out_ << (can ? "true" : "false") << '\n';
     return {};
 }
@@ -374,7 +363,7 @@ std::string Console::Ai(const Args& args) {
     core::PlayerColor c = 0;
     core::Match* match = world_ ? &world_->match : nullptr;
     if (auto e = InPlay(match, args[1], c); !e.empty()) return e;
-    if (match->control.playerDiceNumber[c] == 0)
+    if (match->control.playerDiceNumber(c) == 0)
         return "no dice number for " + Str(args[1]) + " (use roll first)";
     out_ << "ai " << match->control.AIFindChessLocation(c) << '\n';
     return {};

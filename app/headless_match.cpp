@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 
+#include "core/can_move_chess_on.hpp"
 #include "core/match.hpp"
 #include "platform/frame_loop.hpp"
 #include "platform/seeded_random.hpp"
@@ -85,8 +86,8 @@ class Stage final : public core::HudPort,
     }
     [[nodiscard]] bool IsPersonHere(int color) const {
         if (!core::IsColor(color)) return false;
-        const core::PlayerControl& p = *match_->control.player[color];
-        return p.isAvailable && p.isHumanPlayer && match_->centre.isLocalPlayer(color);
+        const core::MatchState& s = match_->control.state();
+        return s.InPlay(color) && s.IsHuman(color) && match_->centre.isLocalPlayer(color);
     }
 
     /// The person on turn taps the piece the Mid computer player would move; after a refused
@@ -96,12 +97,14 @@ class Stage final : public core::HudPort,
         if (!IsPersonHere(c) || !match_->control.player[c]->isPlayerTurn) return;
         core::GameController& control = match_->control;
         core::PlayerControl& p = *control.player[c];
+        const core::MatchState& s = control.state();
         int target = control.AIChoice(c, core::AILevelType::Mid);
         if (tried_.count(target) > 0) {
-            for (const core::ChessInfo* piece : p.chess) {
-                const int cell = piece->currentPosition();
-                if (!piece->isCompleted && tried_.count(cell) == 0 &&
-                    p.canMoveChessOn(cell, p.hasNumberOfChess(cell), control.playerDiceNumber[c])) {
+            for (int k = 0; k < core::kPiecesPerColor; ++k) {
+                const int cell = s.Cell(c, k);
+                if (!s.IsFinished(c, k) && tried_.count(cell) == 0 &&
+                    core::canMoveChessOn(s, *control.rule, c, cell, s.hasNumberOfChess(c, cell),
+                                         s.dice[c])) {
                     target = cell;
                     break;
                 }
@@ -216,33 +219,12 @@ bool HeadlessMatch::Run(std::uint64_t maxFrames) {
 }
 
 std::uint64_t HeadlessMatch::hash() const {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    auto mix = [&h](int v) {
-        for (int i = 0; i < 4; ++i) {
-            h ^= static_cast<std::uint8_t>(v >> (8 * i));
-            h *= 0x100000001b3ull;
-        }
-    };
-    for (const auto& p : impl_->match->control.player) {
-        if (!p->isAvailable) continue;
-        for (const core::ChessInfo* piece : p->chess) {
-            mix(p->playerColor);
-            mix(piece->number());
-            mix(piece->currentPosition());
-            mix(piece->isCompleted ? 1 : 0);
-        }
-    }
-    return h;
+    return impl_->match->control.state().PieceHash();
 }
 
 std::vector<core::PlayerColor> HeadlessMatch::finishingOrder() const {
-    const core::GameController& control = impl_->match->control;
     std::vector<core::PlayerColor> order;
-    for (int i = 0; i < control.winStateCount; ++i)
-        order.push_back(control.winState[i]);
-    for (core::PlayerColor c : control.playerSequence) {
-        if (!control.player[c]->isCompleted) order.push_back(c);
-    }
+    core::FinishingOrder(impl_->match->control.state(), order);
     return order;
 }
 

@@ -9,12 +9,12 @@ bool CheckForwardSpace(const MatchState& s, PlayerColor color, int current, int 
     int p = current;
     for (int i = 0; i < step; ++i) {
         p = NextPosition(color, p);
-        if (s.Enemies(p, color) <= size) return true;
+        if (s.numberOfEnemyOnLocation(p, color) <= size) return true;
     }
     return false;
 }
 
-bool CanMoveChessOn(const MatchState& s, const RuleParameter& r, PlayerColor color, int number,
+bool canMoveChessOn(const MatchState& s, const RuleParameter& r, PlayerColor color, int number,
                     int numberOfChess, int movingStep) {
     if (number < 0 || !IsColor(color)) return false;
     const Route& route = movingOrder[color];
@@ -23,7 +23,7 @@ bool CanMoveChessOn(const MatchState& s, const RuleParameter& r, PlayerColor col
     }
     if (number == route[kRouteTakeOff]) {
         const int n = r.isTrackedMoveAtStart && r.isTrackedMove ? numberOfChess : 1;
-        const int enemies = s.Enemies(NextPosition(color, number), color);
+        const int enemies = s.numberOfEnemyOnLocation(NextPosition(color, number), color);
         if (r.canInterceptMoreChess) {
             return r.canPassThrough || enemies <= n || movingStep == 1;
         }
@@ -36,10 +36,10 @@ bool CanMoveChessOn(const MatchState& s, const RuleParameter& r, PlayerColor col
     if (number == route[kRouteHomeEntrance] || number >= route[kRouteFirstHome]) return true;
     if (r.canInterceptMoreChess) return true;
     const int n = r.isTrackedMove ? numberOfChess : 1;
-    if (s.Enemies(NextPosition(color, number), color) <= n) return true;
+    if (s.numberOfEnemyOnLocation(NextPosition(color, number), color) <= n) return true;
     if (r.canPassThrough && CheckForwardSpace(s, color, number, n, movingStep)) return true;
     if (!r.isCannotPassThroughRebound || number == route[kRouteStart]) return false;
-    return s.Enemies(BackPosition(color, number), color) <= n;
+    return s.numberOfEnemyOnLocation(BackPosition(color, number), color) <= n;
 }
 
 int CheckNumberOfCheesHaveMovement(const MatchState& s, const RuleParameter& r, PlayerColor color,
@@ -48,7 +48,7 @@ int CheckNumberOfCheesHaveMovement(const MatchState& s, const RuleParameter& r, 
     for (int k = 0; k < kPiecesPerColor; ++k) {
         if (s.IsFinished(color, k)) continue;
         const int cell = s.cell[color][k];
-        n += CanMoveChessOn(s, r, color, cell, s.OwnCount(color, cell), dice) ? 1 : 0;
+        n += canMoveChessOn(s, r, color, cell, s.hasNumberOfChess(color, cell), dice) ? 1 : 0;
     }
     return n;
 }

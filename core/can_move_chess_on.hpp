@@ -13,7 +13,7 @@ namespace skyrace::core {
 
 /// Whether `numberOfChess` pieces of `color` on cell `number` may move `movingStep` cells. On
 /// the airport the colour's own last roll decides (the take-off table).
-[[nodiscard]] bool CanMoveChessOn(const MatchState& state, const RuleParameter& rule,
+[[nodiscard]] bool canMoveChessOn(const MatchState& state, const RuleParameter& rule,
                                   PlayerColor color, int number, int numberOfChess, int movingStep);
 
 /// The unfinished pieces of `color` that may move `dice` cells, each stack counted once per

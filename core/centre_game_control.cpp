@@ -103,6 +103,10 @@ void CentreGameControl::RemotePlayerConfirmMovement() {
     control_.ConfirmMovement();
 }
 
+void CentreGameControl::RemotePlayerLeft(PlayerColor playerColor) {
+    (void)control_.Decide(Order{Order::Leave, static_cast<std::int8_t>(playerColor)});
+}
+
 void CentreGameControl::StopLocalRollingDice() {
     control_.context().ports.dice->StopRoll();
 }

@@ -49,6 +49,8 @@ class CentreGameControl {
     void RemotePlayerSelectHowManyChess(PlayerColor playerColor, int numberOfChess);
     void RemotePlayerConfirmMovement();
     void StopLocalRollingDice();
+    /// The device playing `playerColor` has left: the computer plays the colour from now on.
+    void RemotePlayerLeft(PlayerColor playerColor);
 
     /// The next dice number: local, a fresh draw; network, the next slot of the ring (the host
     /// then asks the hub to send one more).

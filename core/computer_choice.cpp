@@ -16,7 +16,7 @@ int AIChoice(const MatchState& s, const RuleParameter& r, PlayerColor c, AILevel
     auto movable = [&](int k) {
         if (s.IsFinished(c, k)) return false;
         const int cell = s.cell[c][k];
-        return CanMoveChessOn(s, r, c, cell, s.OwnCount(c, cell), d);
+        return canMoveChessOn(s, r, c, cell, s.hasNumberOfChess(c, cell), d);
     };
     if (level == AILevelType::Low) {
         std::array<int, kPiecesPerColor> left{0, 1, 2, 3};
@@ -45,7 +45,8 @@ int AIChoice(const MatchState& s, const RuleParameter& r, PlayerColor c, AILevel
             for (int j = 0; j < kPiecesPerColor; ++j)
                 mask |= static_cast<std::uint8_t>(s.cell[c][j] == cell ? 1u << j : 0u);
             MatchState scratch = s;
-            const MovePlan plan = ResolveMove(scratch, r, c, cell, mask, s.OwnCount(c, cell), d, 0);
+            const MovePlan plan =
+                ResolveMove(scratch, r, c, cell, mask, s.hasNumberOfChess(c, cell), d, 0);
             kills = plan.kills;
             distance = plan.distance;
         }

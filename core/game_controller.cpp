@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "core/can_move_chess_on.hpp"
 #include "core/centre_game_control.hpp"
+#include "core/computer_choice.hpp"
+#include "core/scenario.hpp"
+#include "core/take_off.hpp"
 
 namespace skyrace::core {
 
@@ -23,75 +27,124 @@ GameController::~GameController() {
 }
 
 int GameController::CreatePlayer() {
-    numberOfPlayer = 0;
-    numberOfHumanPlayer = 0;
-    int humanColor = -1;
     rule = currentGameRule ? &currentGameRule->rule() : nullptr;
-    playerSequence.clear();
+    std::uint8_t inPlay = 0;
+    std::uint8_t humans = 0;
+    int humanColor = -1;
     for (PlayerColor c = 0; c < kColors; ++c) {
         const PlayerType type = currentGameRule ? currentGameRule->player[c] : PlayerType::None;
         if (type == PlayerType::None) continue;
-        player[c]->centre = centre;
-        player[c]->Available(*rule);
+        inPlay = static_cast<std::uint8_t>(inPlay | 1u << c);
         if (type == PlayerType::Human) {
-            player[c]->isHumanPlayer = true;
+            humans = static_cast<std::uint8_t>(humans | 1u << c);
             humanColor = c;
-            ++numberOfHumanPlayer;
         }
-        playerAvialable[c] = true;
-        ++numberOfPlayer;
-        playerSequence.push_back(c);
+        player[c]->centre = centre;
+        player[c]->Available();
     }
-    const int onlyHuman = numberOfHumanPlayer == 1 ? humanColor : -1;
-    context_.ports.hud->CreatePlayer(playerAvialable, onlyHuman);
+    state_ = MatchState::Start(inPlay, humans);
+    playing_ = state_.Current();
+    handedOver_ = {};
+    std::array<bool, kColors> available{};
+    for (PlayerColor c = 0; c < kColors; ++c)
+        available[c] = state_.InPlay(c);
+    const int onlyHuman = state_.NumberOfHumans() == 1 ? humanColor : -1;
+    context_.ports.hud->CreatePlayer(available, onlyHuman);
     return onlyHuman;
 }
 
-PlayerColor GameController::currentPlayer() const {
-    if (currentPlayerIndex < 0 || currentPlayerIndex >= static_cast<int>(playerSequence.size())) {
-        return -1;
-    }
-    return playerSequence[currentPlayerIndex];
+std::array<int, kColors> GameController::winState() const {
+    std::array<int, kColors> w{-1, -1, -1, -1};
+    for (int i = 0; i < state_.winCount; ++i)
+        w[i] = state_.winOrder[i];
+    return w;
 }
 
-bool GameController::SetCurrentPlayer(PlayerColor color) {
-    for (std::size_t i = 0; i < playerSequence.size(); ++i) {
-        if (playerSequence[i] == color) {
-            currentPlayerIndex = static_cast<int>(i);
-            return true;
+Outcome GameController::Decide(const Order& order) {
+    Outcome o = Apply(state_, *rule, order);
+    if (!o.accepted()) return o;
+    bool firstRaise = true;
+    for (const MatchEvent& e : o.events) {
+        if (!IsColor(e.color)) continue;
+        PlayerControl& p = *player[e.color];
+        switch (e.kind) {
+            case MatchEvent::Picked:
+                p.PickupChess(e.a, static_cast<std::uint8_t>(e.b),
+                              MovesWholeStack(*rule, e.color, e.a));
+                break;
+            case MatchEvent::PutBack:
+                p.ReturnPickup();
+                break;
+            case MatchEvent::Kept:
+                p.KeepPicked(static_cast<std::uint8_t>(e.b));
+                break;
+            case MatchEvent::Raised:
+                context_.touchColor = -1;
+                p.RaiseChess(e.a, e.b, firstRaise);
+                firstRaise = false;
+                break;
+            case MatchEvent::Moved:
+                p.MoveChessWithStep(o.move);
+                break;
+            default:
+                break;
         }
     }
-    return false;
+    return o;
 }
 
-int GameController::NumberOfChessCanRaise(PlayerColor playerColor) const {
-    if (!IsColor(playerColor) || rule == nullptr) return 0;
-    const int d = playerDiceNumber[playerColor];
-    switch (rule->startNumber) {
-        case 1:
-            return d == 5 || d == 6 ? 1 : 0;
-        case 2:
-            return d == 6 ? 1 : 0;
-        default:
-            return d % 2 == 0 ? d / 2 : 0;
-    }
+std::string GameController::Place(PlayerColor color, int k, int cell) {
+    if (std::string e = PlacePiece(state_, color, k, cell); !e.empty()) return e;
+    player[color]->ForceChessGoTo(k, cell);
+    return {};
 }
 
-int GameController::numberOfEnemyOnLocation(int location, PlayerColor exceptPlayer) const {
-    for (PlayerColor c = 0; c < kColors; ++c) {
-        const PlayerControl& p = *player[c];
-        if (!p.isAvailable || c == exceptPlayer) continue;
-        if (const int n = p.hasNumberOfChess(location); n > 0) return n;
-    }
-    return 0;
+bool GameController::SetUpTurn(PlayerColor color, int n) {
+    if (!core::SetUpTurn(state_, color, n)) return false;
+    playing_ = color;
+    player[color]->isPlayerTurn = true;
+    context_.touchColor = color;
+    return true;
 }
 
-bool GameController::CanKillChessOn(int location, PlayerColor exceptPlayer) const {
-    for (PlayerColor c = 0; c < kColors; ++c) {
-        const PlayerControl& p = *player[c];
-        if (p.isAvailable && c != exceptPlayer && p.hasNumberOfChess(location) > 0) return true;
-    }
-    return false;
+void GameController::FollowTurn() {
+    playing_ = state_.Current();
+}
+
+bool GameController::CanMoveChess(PlayerColor c, int diceNumber) const {
+    return CheckNumberOfCheesHaveMovement(c, diceNumber) > 0;
+}
+
+int GameController::CheckNumberOfCheesHaveMovement(PlayerColor c, int diceNumber) const {
+    return core::CheckNumberOfCheesHaveMovement(state_, *rule, c, diceNumber);
+}
+
+int GameController::NumberOfChessCanRaise(PlayerColor c) const {
+    if (!IsColor(c) || rule == nullptr) return 0;
+    return core::NumberOfChessCanRaise(rule->startNumber, state_.dice[c]);
+}
+
+bool GameController::MasterCheckPlayerLogout() {
+    if (centre == nullptr || !centre->isMaster) return false;
+    const PlayerColor c = currentPlayer();
+    if (!IsColor(c) || (state_.left >> c & 1) == 0 || handedOver_[c]) return false;
+    handedOver_[c] = true;
+    return true;
+}
+
+int GameController::AIChoice(PlayerColor c, AILevelType level) {
+    if (rule == nullptr) return kNoCell;
+    return core::AIChoice(state_, *rule, c, level, random);
+}
+
+int GameController::AIFindChessLocation(PlayerColor c) {
+    if (!IsColor(c) || currentGameRule == nullptr) return kNoCell;
+    return AIChoice(c, currentGameRule->AILevel[c]);
+}
+
+int GameController::AISolution(PlayerColor c) {
+    if (!IsColor(c) || currentGameRule == nullptr || rule == nullptr) return kNoCell;
+    return core::AISolution(state_, *rule, c, currentGameRule->AILevel[c], random);
 }
 
 bool GameController::KillChessOn(int location, PlayerColor exceptPlayer) {
@@ -150,15 +203,16 @@ void GameController::ConfirmMovement() {
     const PlayerColor c = currentPlayer();
     if (!IsColor(c)) return;
     PlayerControl& p = *player[c];
-    const int d = playerDiceNumber[c];
-    if (p.canMovePickupChessOn(d)) {
-        p.MoveChessWithStep(d);
-    } else {
-        p.UnPickupChess();
-        ShowMessage("notMove");
-        // Owned by the player's node, so it dies with the match scene.
-        context_.scheduler.Delay(
-            1.0, [this] { DelayMessage(); }, &p.node());
+    // A confirmation while the stack walks (a repeated tap, a duplicated command) is ignored.
+    if (!p.moveRunning()) {
+        const Outcome o = Decide(Order{Order::Confirm, static_cast<std::int8_t>(c)});
+        if (!o.accepted()) {
+            (void)Decide(Order{Order::PutBack, static_cast<std::int8_t>(c)});
+            ShowMessage("notMove");
+            // Owned by the player's node, so it dies with the match scene.
+            context_.scheduler.Delay(
+                1.0, [this] { DelayMessage(); }, &p.node());
+        }
     }
     context_.ports.confirm->CancelAll();
 }

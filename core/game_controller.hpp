@@ -1,15 +1,18 @@
 #pragma once
-// The turn engine: the players of the colours in play, the colour on turn and its dice number,
-// the counts every movement rule compares with, captures, and the pick-and-confirm steps.
+// The turn engine: it drives a match's timeline. It owns the match state, passes every decision
+// and every timed step through the door (match_rules) and plays what the door reports: the
+// pauses, messages, die rolls and the animations of the colours' players. It holds no rules;
+// every question about the board is asked of the rules over the state.
 #include <array>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/board.hpp"
 #include "core/game_rule.hpp"
 #include "core/match_context.hpp"
+#include "core/match_rules.hpp"
+#include "core/match_state.hpp"
 #include "core/player_control.hpp"
 #include "platform/random.hpp"
 
@@ -28,44 +31,62 @@ class GameController {
 
     CentreGameControl* centre = nullptr;
     std::array<std::unique_ptr<PlayerControl>, kColors> player;
+    /// The stage the timeline is showing; the state runs ahead of it by the events still to show.
     GameStage stage = GameStage::STAGE_START;
-    int numberOfPlayer = 0;
-    std::vector<PlayerColor> playerSequence;
-    int currentPlayerIndex = 0;
-    std::array<int, kColors> playerDiceNumber{};
-    int bonusTurnCount = 0;
-    int numberOfHumanPlayer = 0;
-    std::array<bool, kColors> playerAvialable{};
-    std::array<int, kColors> winState{-1, -1, -1, -1};
-    int winStateCount = 0;
-    bool isGameCompleted = false;
     const GameRule* currentGameRule = nullptr;
     const RuleParameter* rule = nullptr;
+    /// A blocked step, jump or flight was shown: the turn's end waits a moment longer.
     bool turnDelay = false;
     bool isAI_Error = false;
-
     bool isDebug = false;
+    /// The random source of the Low computer player.
+    platform::Random* random = nullptr;
 
     void ConfigGameRule(const GameRule& currentRule) { currentGameRule = &currentRule; }
     /// Starts the match: creates the players, the start position and the game loop task.
     void Initial();
     /// Makes the colours of the configuration take part (their pieces in the airports) and
-    /// sets the play order to colour order. Returns the colour played by the only person, or -1.
+    /// starts the state with them. Returns the colour played by the only person, or -1.
     int CreatePlayer();
     void LoadChessInfo();
 
-    [[nodiscard]] PlayerColor currentPlayer() const;
-    /// Makes `color` the colour on turn (it must take part); false if it does not.
-    bool SetCurrentPlayer(PlayerColor color);
-    /// Advances the turn to the next colour that has not finished and returns it.
-    PlayerColor NextPlayer();
+    // ---- The state and the door. ----
+    [[nodiscard]] const MatchState& state() const { return state_; }
+    /// Passes `order` through the door and shows at once what it caused (a pick, a take-off, the
+    /// start of a move); the rest is shown by the timeline.
+    Outcome Decide(const Order& order);
+    /// Developer placement (console, tests): piece k of `color` on `cell` at once.
+    [[nodiscard]] std::string Place(PlayerColor color, int k, int cell);
+    /// Scenario set-up (console, tests): `color` on turn with roll `n`, ready to move.
+    bool SetUpTurn(PlayerColor color, int n);
+
+    // ---- Views of the state (no rules are decided here). ----
+    /// The colour whose turn the timeline is showing, or -1.
+    [[nodiscard]] PlayerColor currentPlayer() const { return playing_; }
+    [[nodiscard]] int numberOfPlayer() const { return state_.NumberOfPlayers(); }
+    [[nodiscard]] int numberOfHumanPlayer() const { return state_.humansAtStart; }
+    [[nodiscard]] int playerDiceNumber(PlayerColor c) const {
+        return IsColor(c) ? state_.dice[c] : 0;
+    }
+    [[nodiscard]] bool isGameCompleted() const { return state_.over != 0; }
+    /// Colours in finishing order, -1 where none.
+    [[nodiscard]] std::array<int, kColors> winState() const;
+    [[nodiscard]] int winStateCount() const { return state_.winCount; }
     [[nodiscard]] bool CanMoveChess(PlayerColor playerColor, int diceNumber) const;
     [[nodiscard]] int CheckNumberOfCheesHaveMovement(PlayerColor playerColor, int diceNumber) const;
-    /// Host: the colour on turn lost its device; it becomes a computer colour. True if so.
+    [[nodiscard]] int NumberOfChessCanRaise(PlayerColor playerColor) const;
+    [[nodiscard]] int numberOfEnemyOnLocation(int location, PlayerColor exceptPlayer) const {
+        return state_.numberOfEnemyOnLocation(location, exceptPlayer);
+    }
+    [[nodiscard]] bool CanKillChessOn(int location, PlayerColor exceptPlayer) const {
+        return numberOfEnemyOnLocation(location, exceptPlayer) > 0;
+    }
+    /// Host: the device of the colour on turn has left, so the computer plays it; true the
+    /// first time this is asked for that colour.
     bool MasterCheckPlayerLogout();
     void AI_Error() { isAI_Error = true; }
 
-    // The computer player (stateless; no effect on the board, no message).
+    // The computer player, asked of the rules over the state.
     [[nodiscard]] int AIFindChessLocation(PlayerColor playerColor);
     [[nodiscard]] int AISolution(PlayerColor playerColor);
     /// The choice at `level` for the colour's current dice number (Low draws from `random`).
@@ -74,10 +95,7 @@ class GameController {
     /// The game loop task; runs until the game-over panel is shown.
     [[nodiscard]] platform::Task GameLoop();
 
-    // Counts and captures.
-    [[nodiscard]] int NumberOfChessCanRaise(PlayerColor playerColor) const;
-    [[nodiscard]] int numberOfEnemyOnLocation(int location, PlayerColor exceptPlayer) const;
-    [[nodiscard]] bool CanKillChessOn(int location, PlayerColor exceptPlayer) const;
+    /// Shows the enemy pieces on `location` going back to their airports; true if any went.
     bool KillChessOn(int location, PlayerColor exceptPlayer);
 
     // Messages.
@@ -91,11 +109,10 @@ class GameController {
     // Picking and confirming.
     void NeedConfirmMovement();
     void NeedConfirmDisable();
+    /// Confirms the picked stack of the colour on turn; a refusal puts it back with "notMove".
     void ConfirmMovement();
 
     [[nodiscard]] MatchContext& context() const { return context_; }
-    /// The random source of the Low computer player.
-    platform::Random* random = nullptr;
 
   private:
     platform::Task PlayerSequenceLoop();
@@ -103,12 +120,20 @@ class GameController {
     platform::Task ChessMove(PlayerColor c);
     platform::Task CheckComplete();
     platform::Task GameOver();
-    /// The unfinished piece's cell when the colour has exactly one, else -1.
-    [[nodiscard]] int OnlyPieceCell(PlayerColor c) const;
-    void PassTurn();
+    /// Shows the end of the roll: the bonus label and the third-six penalty. True when the turn
+    /// passed because of the penalty.
+    [[nodiscard]] bool PenaltyPassed() const;
+    /// The timeline moves on to the colour the state has on turn.
+    void FollowTurn();
     [[nodiscard]] std::string_view ColorKey(PlayerColor c, int kind) const;
 
     MatchContext& context_;
+    MatchState state_;
+    PlayerColor playing_ = -1;
+    /// Colours whose departure the host has already handed to the computer.
+    std::array<bool, kColors> handedOver_{};
+    /// What the last roll caused (bonus count, penalty, no move), shown after the roll.
+    MatchEvents rolled_;
     platform::TaskId loopTask_ = 0;
     // Message keys built once: colour label + " Player" / " Turn".
     std::array<std::array<std::string, 2>, kColors> colorKeys_;

@@ -21,6 +21,7 @@ struct MatchEvent {
         TurnPassed,       // the turn passed to color (the sixes start over)
         Picked,           // color picked the stack on cell a: piece mask b
         PutBack,          // color put its picked stack back on cell a
+        Kept,             // color's pick keeps only the pieces of mask b (on cell a)
         Raised,           // color's piece a took off (to stack place b)
         Moved,            // color's picked stack moved: Outcome::move tells how
         Finished,         // color's piece a reached home

@@ -116,7 +116,8 @@ void PutBackPick(MatchState& s, PlayerColor c, MatchEvents& events) {
 Refusal ApplyTouch(MatchState& s, const RuleParameter& r, PlayerColor c, int cell, Outcome& out) {
     const Route& route = movingOrder[c];
     if (cell != route[kRouteAirport]) {
-        if (cell >= kFirstAirportCell || s.OwnCount(c, cell) == 0) return Refusal::NotMovable;
+        if (cell >= kFirstAirportCell || s.hasNumberOfChess(c, cell) == 0)
+            return Refusal::NotMovable;
         if (cell == s.pickCell) return Refusal::AlreadyPicked;
         PutBackPick(s, c, out.events);
         std::uint8_t mask = 0;
@@ -156,7 +157,7 @@ Refusal ApplyTouch(MatchState& s, const RuleParameter& r, PlayerColor c, int cel
 Refusal ApplyConfirm(MatchState& s, const RuleParameter& r, PlayerColor c, Outcome& out) {
     if (s.pickCell == kNoCell) return Refusal::NothingPicked;
     const int size = BitCount(s.pickMask);
-    if (!CanMoveChessOn(s, r, c, s.pickCell, size, s.dice[c])) return Refusal::NotMovable;
+    if (!canMoveChessOn(s, r, c, s.pickCell, size, s.dice[c])) return Refusal::NotMovable;
     const int from = s.pickCell;
     const std::uint8_t mask = s.pickMask;
     const int base = s.pickBase;
@@ -213,13 +214,13 @@ Outcome Apply(MatchState& s, const RuleParameter& r, const Order& o) {
         case Order::HowMany:
             if (s.pickCell == kNoCell) {
                 out.refusal = Refusal::NothingPicked;
-            } else if (o.value < 1 || o.value > kPiecesPerColor) {
+            } else if (o.value < 0 || o.value > kPiecesPerColor) {
                 out.refusal = Refusal::OutOfRange;
-            } else {
-                const MatchState before = s;
+            } else if (o.value == 0) {
+                PutBackPick(s, c, out.events);
+            } else if (o.value < BitCount(s.pickMask)) {
                 KeepTop(s, c, o.value);
-                out.refusal = ApplyConfirm(s, r, c, out);
-                if (!out.accepted()) s = before;  // a refused order changes nothing
+                out.events.Add(MatchEvent::Kept, c, s.pickCell, s.pickMask);
             }
             break;
         case Order::Confirm:

@@ -19,7 +19,7 @@ struct Order {
     enum Kind : std::uint8_t {
         Roll,      // the colour on turn rolled `value` (1..6), play-order rolls included
         Touch,     // the colour on turn touched cell `value`: picks a stack or takes off
-        HowMany,   // keep the top `value` pieces of the picked stack, then Confirm
+        HowMany,   // keep the top `value` pieces of the picked stack (0 puts it back)
         Confirm,   // move the picked stack by the colour's roll
         PutBack,   // put the picked stack back
         Pass,      // the colour on turn gives up its move (a computer choice that failed)

@@ -82,12 +82,12 @@ struct MatchState {
     /// Presence bits of the colours in play.
     [[nodiscard]] std::uint16_t InPlayBits() const { return kNibbles[inPlay & 0x0f]; }
     /// Pieces of colour c on `cell` (hasNumberOfChess).
-    [[nodiscard]] int OwnCount(PlayerColor c, int where) const {
+    [[nodiscard]] int hasNumberOfChess(PlayerColor c, int where) const {
         return BitCount(Presence(where) >> (4 * c) & 0x0fu);
     }
     /// Pieces of the first colour in play other than `except` that has any on `cell`
     /// (numberOfEnemyOnLocation).
-    [[nodiscard]] int Enemies(int where, PlayerColor except) const {
+    [[nodiscard]] int numberOfEnemyOnLocation(int where, PlayerColor except) const {
         const unsigned others = IsColor(except) ? ~(0x0fu << (4 * except)) : ~0u;
         const unsigned p = Presence(where) & InPlayBits() & others;
         if (p == 0) return 0;

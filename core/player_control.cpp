@@ -41,10 +41,6 @@ PlayerControl::PlayerControl(MatchContext& context, GameController& control, Boa
       picker_(picker),
       tmpPicker_(tmpPicker) {}
 
-int PlayerControl::Enemies(int cell) const {
-    return control_.numberOfEnemyOnLocation(cell, playerColor);
-}
-
 platform::Node& PlayerControl::CreateChess(glm::vec3 position) {
     platform::Node& piece = node_.AddChild("Chess");
     piece.SetLayer(platform::Layer::Chess);
@@ -64,7 +60,7 @@ platform::Node& PlayerControl::CreateChess(glm::vec3 position) {
     return piece;
 }
 
-void PlayerControl::Available(const RuleParameter& rules) {
+void PlayerControl::Available() {
     if (isAvailable) return;
     movingOrder = core::movingOrder[playerColor];
     RoadInfo& airport = board_.roads[basePosition()];
@@ -76,7 +72,6 @@ void PlayerControl::Available(const RuleParameter& rules) {
         chess[k] = &info;
         airport.addChess(1);
     }
-    rule = &rules;
     isAvailable = true;
 }
 
@@ -86,22 +81,25 @@ void PlayerControl::UserTouchedChess(int number) {
 
 void PlayerControl::TouchedChess(int number, bool isManualAction) {
     if (!isAvailable) return;
-    if (number != basePosition()) {
-        const bool whole = number == movingOrder[kRouteTakeOff]
-                               ? rule->isTrackedMove && rule->isTrackedMoveAtStart
-                               : rule->isTrackedMove;
-        PickupChess(number, whole);
+    const bool hadPick = pickedCount() > 0;
+    const Outcome o = control_.Decide(Order{Order::Touch, static_cast<std::int8_t>(playerColor),
+                                            static_cast<std::int8_t>(number)});
+    if (!o.accepted()) return;
+    if (o.events.Has(MatchEvent::Picked)) {
         if (isManualAction) control_.NeedConfirmMovement();
         return;
     }
-    const int raise = control_.NumberOfChessCanRaise(playerColor);
-    if (raise <= 0 || !isAvailableToRaise()) return;
-    if (pickedCount() > 0) {
-        UnPickupChess();
-        if (isManualAction) control_.NeedConfirmDisable();
-    }
-    context_.touchColor = -1;
-    RaiseChess(raise);
+    // A take-off.
+    if (hadPick && isManualAction) control_.NeedConfirmDisable();
+}
+
+void PlayerControl::ChooseNumberOfChess(int howManyChess) {
+    (void)control_.Decide(Order{Order::HowMany, static_cast<std::int8_t>(playerColor),
+                                static_cast<std::int8_t>(howManyChess)});
+}
+
+void PlayerControl::UnPickupChess() {
+    (void)control_.Decide(Order{Order::PutBack, static_cast<std::int8_t>(playerColor)});
 }
 
 void PlayerControl::ReturnPickedToPlayer() {
@@ -109,53 +107,40 @@ void PlayerControl::ReturnPickedToPlayer() {
         picker_.child(0).SetParent(node_);
 }
 
-void PlayerControl::PickupChess(int number, bool isMultiPickup) {
-    if (number < 0 || number >= kFirstAirportCell || number == currentPickupNumber ||
-        hasNumberOfChess(number) == 0) {
-        return;
-    }
+void PlayerControl::PickupChess(int number, std::uint8_t mask, bool whole) {
     if (pickedCount() > 0) {
         context_.ports.pickLabel->ClearPickupLabel();
         ForPicked([](ChessInfo& p) { p.Selected(false); });
         ReturnPickedToPlayer();
         UpdateChessLabel();
     }
-    picker_.SetWorldRotation(platform::Yaw(ChessAngle[number]));
+    picker_.SetWorldRotation(platform::Yaw(ChessYaw(number)));
     const RoadInfo& road = board_.roads[number];
-    // The own pieces on the cell, in piece order (at most four: no allocation on this path).
-    std::array<ChessInfo*, kPiecesPerColor> onCell{};
-    std::size_t count = 0;
     for (ChessInfo* piece : chess) {
-        if (piece->currentPosition() == number) onCell[count++] = piece;
+        if (piece->currentPosition() == number) piece->DisplayNumber(0);
     }
-    const std::span<ChessInfo* const> here(onCell.data(), count);
-    for (ChessInfo* piece : here)
-        piece->DisplayNumber(0);
-    if (isMultiPickup) {
+    if (whole) {
         picker_.SetWorldPosition(road.ChessPosition(0));
-        for (ChessInfo* piece : here) {
+        for (ChessInfo* piece : chess) {
+            if ((mask >> piece->number() & 1) == 0) continue;
             piece->node().SetParent(picker_);
             piece->Selected(true);
         }
         context_.ports.pickLabel->Refresh();
     } else {
-        ChessInfo* highest = here.front();
-        for (ChessInfo* piece : here) {
-            if (piece->node().WorldPosition().y >
-                highest->node().WorldPosition().y + kHeightTolerance) {
-                highest = piece;
-            }
+        for (ChessInfo* piece : chess) {
+            if ((mask >> piece->number() & 1) == 0) continue;
+            picker_.SetWorldPosition(piece->node().WorldPosition());
+            piece->node().SetParent(picker_);
+            piece->Selected(true);
         }
-        picker_.SetWorldPosition(highest->node().WorldPosition());
-        highest->node().SetParent(picker_);
-        highest->Selected(true);
     }
     context_.ports.sound->PlaySelectSound();
     currentPickupNumber = number;
     context_.ports.lighting->Pickup(number);
 }
 
-void PlayerControl::UnPickupChess() {
+void PlayerControl::ReturnPickup() {
     if (pickedCount() == 0) return;
     ForPicked([](ChessInfo& p) { p.Selected(false); });
     ReturnPickedToPlayer();
@@ -164,15 +149,9 @@ void PlayerControl::UnPickupChess() {
     context_.ports.lighting->Pickup(kNoCell);
 }
 
-void PlayerControl::UnSelectChess() {
-    if (pickedCount() == 0) return;
-    platform::Node* lowest = &picker_.child(0);
-    for (std::size_t i = 1; i < picker_.childCount(); ++i) {
-        platform::Node& n = picker_.child(i);
-        if (n.WorldPosition().y < lowest->WorldPosition().y - kHeightTolerance) lowest = &n;
-    }
-    if (auto* piece = lowest->GetBehaviour<ChessInfo>()) piece->Selected(false);
-    lowest->SetParent(node_);
+void PlayerControl::UnSelectChess(ChessInfo& piece) {
+    piece.Selected(false);
+    piece.node().SetParent(node_);
     if (pickedCount() > 0) {
         // Re-base the picker on the bottom of the remaining stack; the pieces stay put.
         while (picker_.childCount() > 0)
@@ -187,35 +166,37 @@ void PlayerControl::UnSelectChess() {
     }
 }
 
-void PlayerControl::ChooseNumberOfChess(int howManyChess) {
-    if (pickedCount() == 0 || howManyChess >= pickedCount()) return;
-    if (howManyChess <= 0) {
-        UnPickupChess();
-        return;
+void PlayerControl::KeepPicked(std::uint8_t mask) {
+    while (true) {
+        // The lowest picked piece that goes, the first of equals in pick order.
+        ChessInfo* lowest = nullptr;
+        ForPicked([&](ChessInfo& p) {
+            if ((mask >> p.number() & 1) != 0) return;
+            if (lowest == nullptr ||
+                p.node().WorldPosition().y < lowest->node().WorldPosition().y - kHeightTolerance)
+                lowest = &p;
+        });
+        if (lowest == nullptr) return;
+        UnSelectChess(*lowest);
     }
-    while (pickedCount() > howManyChess)
-        UnSelectChess();
 }
 
-void PlayerControl::RaiseChess(int raiseHowManyChess) {
-    if (raiseHowManyChess <= 0 || !isAvailableToRaise()) return;
-    numberOfMovingChess = 0;
+void PlayerControl::RaiseChess(int k, int place, bool first) {
+    ChessInfo& piece = *chess[k];
     RoadInfo& airport = board_.roads[basePosition()];
     RoadInfo& takeOff = board_.roads[movingOrder[kRouteTakeOff]];
-    int raised = 0;
-    for (ChessInfo* piece : chess) {
-        if (piece->isCompleted || piece->currentPosition() != basePosition()) continue;
-        if (raised == 0) context_.ports.sound->PlayMoveSound();
-        airport.addChess(-1);
-        piece->CurrentPosition(takeOff.index);
-        ++numberOfMovingChess;
-        context_.tweens.Move(piece->node(), takeOff.ChessPosition(takeOff.numberOfChess()), 0.3,
-                             platform::Ease::EaseInOutQuint, [this] { CompletedRaiseChess(); });
-        context_.tweens.RotateTo(piece->node(), {0.0f, ChessAngle[takeOff.index], 0.0f}, 0.3,
-                                 platform::Ease::Linear);
-        takeOff.addChess(1);
-        if (++raised == raiseHowManyChess) break;
+    if (first) {
+        numberOfMovingChess = 0;
+        context_.ports.sound->PlayMoveSound();
     }
+    airport.addChess(-1);
+    piece.CurrentPosition(takeOff.index);
+    ++numberOfMovingChess;
+    context_.tweens.Move(piece.node(), takeOff.ChessPosition(place), 0.3,
+                         platform::Ease::EaseInOutQuint, [this] { CompletedRaiseChess(); });
+    context_.tweens.RotateTo(piece.node(), {0.0f, ChessAngle[takeOff.index], 0.0f}, 0.3,
+                             platform::Ease::Linear);
+    takeOff.addChess(1);
 }
 
 void PlayerControl::CompletedRaiseChess() {
@@ -230,11 +211,11 @@ bool PlayerControl::moveRunning() const {
     return context_.scheduler.IsRunning(movingTask_);
 }
 
-void PlayerControl::MoveChessWithStep(int step) {
-    // One move at a time: a second confirmation while the stack walks would move it twice.
+void PlayerControl::MoveChessWithStep(const MovePlan& plan) {
+    // One move at a time: a second move while the stack walks would move it twice.
     if (currentPickupNumber == kNoCell || moveRunning()) return;
     context_.touchColor = -1;
-    movingTask_ = context_.scheduler.Start(ChessMovingWithStep(step), &node_);
+    movingTask_ = context_.scheduler.Start(ChessMovingWithStep(plan), &node_);
 }
 
 void PlayerControl::ChessMoveTo(int number) {
@@ -261,9 +242,8 @@ void PlayerControl::ChessMoveDown(int number) {
     }
 }
 
-platform::WaitUntil PlayerControl::StepTo(int number, int& remaining) {
+platform::WaitUntil PlayerControl::StepTo(int number) {
     ChessMoveTo(number);
-    --remaining;
     return WaitMoving();
 }
 
@@ -271,18 +251,8 @@ platform::WaitUntil PlayerControl::WaitMoving() {
     return platform::WaitUntil([this] { return !isMoving; });
 }
 
-bool PlayerControl::CheckForwardSpace(int current, int mySize, int step) const {
-    int p = current;
-    for (int i = 0; i < step; ++i) {
-        p = NextPosition(p);
-        if (Enemies(p) <= mySize) return true;
-    }
-    return false;
-}
-
-platform::Task PlayerControl::ChessMovingWithStep(int step) {
+platform::Task PlayerControl::ChessMovingWithStep(MovePlan plan) {
     const int size = pickedCount();
-    int remaining = step;
     {
         const int c = currentPickupNumber;
         const int left = board_.roads[c].numberOfChess() - size;
@@ -293,126 +263,51 @@ platform::Task PlayerControl::ChessMovingWithStep(int step) {
             }
         }
     }
-    bool forward = true;
-    bool blocked = false;  // stopped with steps left: "Block" and a pause
-    const int start = movingOrder[kRouteStart];
-    const RuleParameter& r = *rule;
-    while (remaining > 0) {
-        const int c = currentPickupNumber;
-        const int next = NextPosition(c);
-        if (next == c) {
-            // On the final cell with steps left: bounce back down the home column.
-            while (remaining > 0) {
-                co_await StepTo(currentPickupNumber - 1, remaining);
-            }
-            forward = false;
-            break;
-        }
-        if (!r.canInterceptMoreChess) {
-            if (Enemies(next) <= size ||
-                (r.canPassThrough && CheckForwardSpace(c, size, remaining))) {
-                co_await StepTo(next, remaining);
-                continue;
-            }
-            forward = false;
-            while (true) {
-                const int here = currentPickupNumber;
-                if (here == start || !r.isCannotPassThroughRebound || r.canPassThrough) {
-                    blocked = true;
-                    break;
-                }
-                const int back = BackPosition(here);
-                if (Enemies(back) > size) {
-                    blocked = true;
-                    break;
-                }
-                co_await StepTo(back, remaining);
-                if (remaining == 0) break;
-            }
-            break;
-        }
-        if (!r.canPassThrough) {
-            if (Enemies(c) <= size) {
-                co_await StepTo(next, remaining);
-                continue;
-            }
-            // Stepped onto a larger enemy stack with steps left: it may not pass.
-            forward = false;
-            while (true) {
-                if (currentPickupNumber == start) {
-                    blocked = true;
-                    break;
-                }
-                co_await StepTo(BackPosition(currentPickupNumber), remaining);
-                if (!r.isCannotPassThroughRebound) {
-                    blocked = true;
-                    break;
-                }
-                if (remaining == 0) break;
-            }
-            break;
-        }
-        co_await StepTo(next, remaining);
-    }
-    if (blocked && remaining > 0) {
-        control_.BlockedMessage();
-        co_await platform::WaitSeconds(1.0);
-    }
-
-    // Landing: capture, then at most one fly and one jump, in either order.
-    if (control_.KillChessOn(currentPickupNumber, playerColor)) {
-        ChessMoveDown(currentPickupNumber);
-        co_await WaitMoving();
-    }
-    if (forward) {
-        auto jumpAndCapture = [this]() -> platform::Task {
-            ChessJumpFrom(currentPickupNumber);
-            co_await WaitMoving();
-            if (control_.KillChessOn(currentPickupNumber, playerColor)) {
-                ChessMoveDown(currentPickupNumber);
+    for (int i = 0; i < plan.count; ++i) {
+        const MoveLeg leg = plan.legs[i];
+        switch (leg.kind) {
+            case MoveLeg::Step:
+                co_await StepTo(leg.cell);
+                break;
+            case MoveLeg::Blocked:
+                control_.BlockedMessage();
+                co_await platform::WaitSeconds(1.0);
+                break;
+            case MoveLeg::Capture:
+                control_.KillChessOn(leg.cell, playerColor);
+                ChessMoveDown(leg.cell);
                 co_await WaitMoving();
-            }
-        };
-        if (CanFly(currentPickupNumber, size, true)) {
-            ChessFly();
-            co_await WaitMoving();
-            if (CanJump(currentPickupNumber, size, true)) co_await jumpAndCapture();
-        } else if (CanJump(currentPickupNumber, size, true)) {
-            co_await jumpAndCapture();
-            if (CanFly(currentPickupNumber, size, true)) {
-                ChessFly();
+                break;
+            case MoveLeg::Fly: {
+                // The lasers of the flight are the FlyCapture legs that follow it.
+                bool mid = false;
+                bool end = false;
+                for (int j = i + 1; j < plan.count && plan.legs[j].kind == MoveLeg::FlyCapture;
+                     ++j) {
+                    mid = mid || plan.legs[j].cell == movingOrder[kRouteFlyMid];
+                    end = end || plan.legs[j].cell == movingOrder[kRouteFlyEnd];
+                }
+                ChessFly(mid, end);
                 co_await WaitMoving();
+                break;
             }
+            case MoveLeg::FlyCapture:
+                break;
+            case MoveLeg::Jump:
+                ChessJumpFrom(currentPickupNumber);
+                co_await WaitMoving();
+                break;
+            case MoveLeg::BlockJump:
+                control_.BlockedJumpMessage();
+                break;
+            case MoveLeg::BlockFly:
+                control_.BlockedFlyMessage();
+                break;
         }
     }
     co_await platform::NextFrame();
-    UnPickupChess();
+    ReturnPickup();
     isPlayerTurn = false;
-}
-
-bool PlayerControl::canMoveChessOn(int number, int numberOfChess, int movingStep) const {
-    if (number < 0 || rule == nullptr) return false;
-    const RuleParameter& r = *rule;
-    if (number == basePosition()) {
-        return control_.NumberOfChessCanRaise(playerColor) > 0 && isAvailableToRaise();
-    }
-    if (number == movingOrder[kRouteTakeOff]) {
-        const int n = r.isTrackedMoveAtStart && r.isTrackedMove ? numberOfChess : 1;
-        const int enemies = Enemies(NextPosition(number));
-        if (r.canInterceptMoreChess) {
-            return r.canPassThrough || enemies <= n || movingStep == 1;
-        }
-        return enemies <= n || (r.canPassThrough && CheckForwardSpace(number, n, movingStep));
-    }
-    if (number == movingOrder[kRouteHomeEntrance] || number >= movingOrder[kRouteFirstHome]) {
-        return true;
-    }
-    if (r.canInterceptMoreChess) return true;
-    const int n = r.isTrackedMove ? numberOfChess : 1;
-    if (Enemies(NextPosition(number)) <= n) return true;
-    if (r.canPassThrough && CheckForwardSpace(number, n, movingStep)) return true;
-    if (!r.isCannotPassThroughRebound || number == movingOrder[kRouteStart]) return false;
-    return Enemies(BackPosition(number)) <= n;
 }
 
 bool PlayerControl::isAvailableToRaise() const {
@@ -449,17 +344,20 @@ void PlayerControl::UpdateLighting() {
 }
 
 void PlayerControl::ForceChessGoTo(int chessNumber, int toPlaceNumber) {
-    if (chessNumber < 0 || chessNumber >= kPiecesPerColor || toPlaceNumber < 0 ||
-        toPlaceNumber >= kFirstAirportCell || chess[chessNumber] == nullptr) {
+    if (chessNumber < 0 || chessNumber >= kPiecesPerColor || !IsCell(toPlaceNumber) ||
+        chess[chessNumber] == nullptr) {
         return;
     }
     ChessInfo& piece = *chess[chessNumber];
     board_.roads[piece.currentPosition()].addChess(-1);
     RoadInfo& to = board_.roads[toPlaceNumber];
-    piece.node().SetWorldPosition(to.ChessPosition(to.numberOfChess()));
-    piece.node().SetWorldRotation(platform::Yaw(ChessAngle[toPlaceNumber]));
+    const bool home = toPlaceNumber == basePosition();
+    piece.node().SetWorldPosition(home ? to.ChessPosition(chessNumber)
+                                       : to.ChessPosition(to.numberOfChess()));
+    piece.node().SetWorldRotation(platform::Yaw(ChessYaw(toPlaceNumber)));
     to.addChess(1);
     piece.SetupInitialPosition(toPlaceNumber);
+    piece.isCompleted = false;
 }
 
 }  // namespace skyrace::core

@@ -1,17 +1,17 @@
 #pragma once
-// One colour's player: owns the colour's four pieces and does everything a piece does on the
-// board: creating them in the airport, taking off, picking up a piece or a stack, putting pieces
-// back, walking the picked stack under the blocking, pass-through and rebound rules, then
-// capturing, flying and jumping; returning captured and finished pieces to the airport.
-//
-// The picked pieces are real children of the shared picker node, so the stack moves as one body
-// and its size is the picker's child count. Only one move runs at a time.
+// One colour's player: the colour's four piece nodes and everything they show. It passes the
+// colour's touches and choices to the turn engine's door and plays back what the door decided:
+// the pick (the picked pieces become children of the shared picker node, so a stack moves as one
+// body), take-offs, the steps of a move with its captures, flights and jumps, and pieces going
+// back to the airport. Where a piece is shown follows the match state; it never decides it.
 #include <array>
 
 #include "core/board.hpp"
 #include "core/chess_info.hpp"
 #include "core/game_rule.hpp"
 #include "core/match_context.hpp"
+#include "core/match_events.hpp"
+#include "core/resolve_move.hpp"
 #include "platform/task.hpp"
 
 namespace skyrace::core {
@@ -30,67 +30,67 @@ class PlayerControl {
     CentreGameControl* centre = nullptr;
     PlayerColor playerColor;
     int colorIndex = 0;
+    /// The cell of the picked stack as shown, or -1.
     int currentPickupNumber = kNoCell;
+    /// The colour's pieces exist (it takes part).
     bool isAvailable = false;
-    bool isHumanPlayer = false;
+    /// The colour's move of this turn is still being chosen or shown.
     bool isPlayerTurn = false;
-    bool isCompleted = false;
     Route movingOrder;
     std::array<ChessInfo*, kPiecesPerColor> chess{};
+    /// Pieces still on their way (take-off, back to the airport).
     int numberOfMovingChess = 0;
+    /// The picked stack's animation is running.
     bool isMoving = false;
-    const RuleParameter* rule = nullptr;
 
     // Taking part and touches.
-    /// Makes the colour take part with `rules`: creates its four pieces in the airport.
-    void Available(const RuleParameter& rules);
-    /// An accepted touch on this colour's piece or airport at cell `number`.
+    /// Makes the colour take part: creates its four pieces in the airport.
+    void Available();
+    /// An accepted touch on this colour's piece or airport at cell `number`: a pick or a take-off
+    /// through the door; a manual touch then asks for the confirmation.
     void TouchedChess(int number, bool isManualAction);
     /// A person tapped a piece of this colour on cell `number`: goes to the match controller.
     void UserTouchedChess(int number);
-
-    // Picking.
-    void PickupChess(int number, bool isMultiPickup);
-    void UnPickupChess();
-    void UnSelectChess();
-    /// Keeps only the top `howManyChess` pieces of the picked stack.
+    /// Keeps only the top `howManyChess` pieces of the picked stack (0 puts it back).
     void ChooseNumberOfChess(int howManyChess);
+    /// Puts the picked stack back.
+    void UnPickupChess();
     [[nodiscard]] int pickedCount() const { return static_cast<int>(picker_.childCount()); }
 
-    // Take-off and moves.
-    void RaiseChess(int raiseHowManyChess);
+    // Showing the door's decisions.
+    /// The stack `mask` of this colour on `number` is picked (`whole`: the stack moves as one).
+    void PickupChess(int number, std::uint8_t mask, bool whole);
+    /// The picked pieces go back to the cell they stand on.
+    void ReturnPickup();
+    /// The pick keeps only the pieces of `mask`, the lowest others leaving first.
+    void KeepPicked(std::uint8_t mask);
+    /// Piece k takes off to stack place `place` of the take-off cell (`first`: the first piece
+    /// of this take-off).
+    void RaiseChess(int k, int place, bool first);
     void CompletedRaiseChess();
-    /// Starts moving the picked stack `step` steps (ignored while a move runs).
-    void MoveChessWithStep(int step);
+    /// Plays the picked stack's move as the door resolved it (ignored while a move runs).
+    void MoveChessWithStep(const MovePlan& plan);
     void ChessMoveTo(int number);
     void ChessMoveDown(int number);
     void CompletedMoving() { isMoving = false; }
     /// Whether a moving task is running.
     [[nodiscard]] bool moveRunning() const;
 
-    // Queries.
-    [[nodiscard]] bool CheckForwardSpace(int current, int mySize, int step) const;
-    [[nodiscard]] bool canMoveChessOn(int number, int numberOfChess, int movingStep) const;
-    [[nodiscard]] bool canMovePickupChessOn(int movingStep) const {
-        return canMoveChessOn(currentPickupNumber, pickedCount(), movingStep);
-    }
+    // Queries of what is shown.
     [[nodiscard]] bool isAvailableToRaise() const;
     [[nodiscard]] int numberOfUncompletedChess() const;
     [[nodiscard]] int hasNumberOfChess(int location) const;
     [[nodiscard]] bool isNoMovment() const { return numberOfMovingChess == 0; }
-    [[nodiscard]] int NextPosition(int p) const { return core::NextPosition(playerColor, p); }
-    [[nodiscard]] int BackPosition(int p) const { return core::BackPosition(playerColor, p); }
     [[nodiscard]] int basePosition() const { return movingOrder[kRouteAirport]; }
     void UpdateChessLabel();
     void UpdateLighting();
-    /// Developer placement: puts piece `chessNumber` on `toPlaceNumber` (0..79) at once.
+    /// Shows piece `chessNumber` on `toPlaceNumber` at once (developer placement).
     void ForceChessGoTo(int chessNumber, int toPlaceNumber);
 
-    // Jumps and flying. isRealMove false is the computer's look-ahead: no message.
-    [[nodiscard]] bool CanJump(int chessPosition, int numberOfChess, bool isRealMove);
-    [[nodiscard]] bool CanFly(int chessPosition, int numberOfChess, bool isRealMove);
+    // Jumps and flying.
     void ChessJumpFrom(int number);
-    void ChessFly();
+    /// Flies the picked stack; the lasers clear the flypath mid and end cells when asked.
+    void ChessFly(bool clearsMid, bool clearsEnd);
     void FireToFlypathMid();
     void FireToFlypathEnd();
     void DestoryFlypathMidChess();
@@ -101,23 +101,17 @@ class PlayerControl {
     bool BackToAirport(int where);
     void ChessBackToAirport(int chessNumber);
     void BackedToAirport(ChessInfo& piece);
-    /// Sends the pieces on the final cell home as finished; true if any went.
+    /// Shows the pieces on the final cell going home as finished; true if any went.
     bool MoveCompletedChess();
-    /// The third-six penalty: sends the pieces home (finished ones too when `state`).
-    [[nodiscard]] platform::Task KillAllChess(bool state);
-
-    /// The computer's look-ahead: moving `numberOfChess` pieces from `fromLocation` by `step`
-    /// would capture `numberOfKill` enemy pieces and gain `distance`. Changes nothing.
-    void AITestMove(int fromLocation, int numberOfChess, int step, int& numberOfKill,
-                    int& distance);
+    /// Plays the third-six penalty the door decided (`events` of the roll).
+    [[nodiscard]] platform::Task KillAllChess(MatchEvents events);
 
     [[nodiscard]] platform::Node& node() const { return node_; }
 
   private:
-    platform::Task ChessMovingWithStep(int step);
-    /// One step of the moving task: moves the stack to `number`, counts the step off and waits
-    /// for the animation.
-    [[nodiscard]] platform::WaitUntil StepTo(int number, int& remaining);
+    platform::Task ChessMovingWithStep(MovePlan plan);
+    /// One step of the moving task: moves the stack to `number` and waits for the animation.
+    [[nodiscard]] platform::WaitUntil StepTo(int number);
     /// Waits until the running stack animation has ended.
     [[nodiscard]] platform::WaitUntil WaitMoving();
     platform::Node& CreateChess(glm::vec3 position);
@@ -129,7 +123,8 @@ class PlayerControl {
         }
     }
     void ReturnPickedToPlayer();
-    [[nodiscard]] int Enemies(int cell) const;
+    /// Takes the lowest picked piece off the stack (UnSelectChess).
+    void UnSelectChess(ChessInfo& piece);
     void DestroyEnemiesOn(int cell);
 
     MatchContext& context_;

@@ -1,41 +1,10 @@
-// Jumps, flying, capture and the return of pieces to the airport.
+// Showing jumps, flights, captures and the return of pieces to the airport.
 #include <glm/gtc/constants.hpp>
 
 #include "core/game_controller.hpp"
 #include "core/player_control.hpp"
 
 namespace skyrace::core {
-
-bool PlayerControl::CanJump(int p, int n, bool isRealMove) {
-    if (p < 0 || p >= kBoardCells || board_.roads[p].elementColor != playerColor) return false;
-    if (p == movingOrder[kRouteHomeEntrance] || p >= movingOrder[kRouteFirstHome]) return false;
-    const bool onFlyStart = p == movingOrder[kRouteFlyStart];
-    if (onFlyStart && !rule->isCanNotFlyThenJump) return false;
-    bool blocked = false;
-    if (!rule->canJumpThrough) {
-        int cell = p;
-        for (int i = 0; i < 3 && !blocked; ++i) {
-            cell = NextPosition(cell);
-            blocked = Enemies(cell) > n;
-        }
-    }
-    if (!blocked) {
-        if (rule->canInterceptMoreChess) return true;
-        if (Enemies(JumpTarget(p)) <= n) return true;
-    }
-    // On the flypath start the refused fly has been reported already.
-    if (isRealMove && !onFlyStart) control_.BlockedJumpMessage();
-    return false;
-}
-
-bool PlayerControl::CanFly(int p, int n, bool isRealMove) {
-    if (p != movingOrder[kRouteFlyStart]) return false;
-    if (rule->canFlyThrough) return true;
-    const bool midBlocked = board_.roads[movingOrder[kRouteFlyMid]].numberOfChess() > n;
-    if (!midBlocked && Enemies(movingOrder[kRouteFlyEnd]) <= n) return true;
-    if (isRealMove) control_.BlockedFlyMessage();
-    return false;
-}
 
 void PlayerControl::ChessJumpFrom(int number) {
     const int size = pickedCount();
@@ -56,20 +25,18 @@ void PlayerControl::ChessJumpFrom(int number) {
     currentPickupNumber = t;
 }
 
-void PlayerControl::ChessFly() {
+void PlayerControl::ChessFly(bool clearsMid, bool clearsEnd) {
     const int size = pickedCount();
-    RoadInfo& mid = board_.roads[movingOrder[kRouteFlyMid]];
     RoadInfo& end = board_.roads[movingOrder[kRouteFlyEnd]];
     isMoving = true;
     context_.ports.sound->PlayFlySound();
-    const bool clearsEnd = control_.CanKillChessOn(end.index, playerColor);
     const glm::vec3 landing =
         clearsEnd ? end.ChessPosition(0) : end.ChessPosition(end.numberOfChess());
     context_.tweens.Move(picker_, landing, 1.2, platform::Ease::Linear,
                          [this] { ChessFlyCompleted(); });
     context_.tweens.RotateTo(picker_, {0.0f, flyingAngle[playerColor], 0.0f}, 0.02,
                              platform::Ease::Linear);
-    if (control_.CanKillChessOn(mid.index, playerColor)) FireToFlypathMid();
+    if (clearsMid) FireToFlypathMid();
     if (clearsEnd)
         context_.scheduler.Delay(
             0.4, [this] { FireToFlypathEnd(); }, &node_);
@@ -158,36 +125,26 @@ bool PlayerControl::MoveCompletedChess() {
     return true;
 }
 
-platform::Task PlayerControl::KillAllChess(bool state) {
-    const int airport = basePosition();
-    bool allHome = true;
-    bool anyFinished = false;
-    for (const ChessInfo* piece : chess) {
-        allHome = allHome && piece->currentPosition() == airport;
-        anyFinished = anyFinished || piece->isCompleted;
-    }
-    if (allHome && (!state || !anyFinished)) co_return;
+platform::Task PlayerControl::KillAllChess(MatchEvents penalty) {
+    if (!penalty.Has(MatchEvent::Penalty)) co_return;
     EffectsPort& effects = *context_.ports.effects;
     effects.CreateLightBall();
     co_await platform::WaitSeconds(1.3);
-    for (int i = 0; i < kPiecesPerColor; ++i) {
-        ChessInfo& piece = *chess[i];
-        const int cell = piece.currentPosition();
-        if (cell != airport) {
-            const glm::vec3 g = board_.roads[cell].ChessPosition(0);
-            effects.FireLightBall(g, 0.35f);
-            co_await platform::WaitSeconds(0.3);
-            BackToAirport(cell);
-            effects.SpawnFire(g);
-            co_await platform::WaitSeconds(0.1);
-        } else if (state && piece.isCompleted) {
-            const glm::vec3 g = board_.roads[airport].ChessPosition(i);
-            effects.FireLightBall(g, 0.35f);
-            co_await platform::WaitSeconds(0.3);
-            ChessBackToAirport(i);
-            effects.SpawnFire(g);
-            co_await platform::WaitSeconds(0.1);
+    const int airport = basePosition();
+    for (const MatchEvent& e : penalty) {
+        if (e.kind != MatchEvent::PenaltyCell && e.kind != MatchEvent::PenaltyFinished) continue;
+        const glm::vec3 g = e.kind == MatchEvent::PenaltyCell
+                                ? board_.roads[e.a].ChessPosition(0)
+                                : board_.roads[airport].ChessPosition(e.a);
+        effects.FireLightBall(g, 0.35f);
+        co_await platform::WaitSeconds(0.3);
+        if (e.kind == MatchEvent::PenaltyCell) {
+            BackToAirport(e.a);
+        } else {
+            ChessBackToAirport(e.a);
         }
+        effects.SpawnFire(g);
+        co_await platform::WaitSeconds(0.1);
     }
     co_await platform::WaitUntil([this] { return numberOfMovingChess == 0; });
     UpdateLighting();

@@ -170,13 +170,7 @@ void RelayNetwork::Leave(int device) {
     if (gone.color < 0) return;
     for (int d = 0; d < devices(); ++d) {
         Endpoint& e = *endpoints_[d];
-        if (!e.present || e.centre == nullptr) continue;
-        GameController& control = e.centre->control();
-        if (d == 0) {
-            control.playerAvialable[gone.color] = false;  // the host takes it over when due
-        } else {
-            control.player[gone.color]->isHumanPlayer = false;
-        }
+        if (e.present && e.centre != nullptr) e.centre->RemotePlayerLeft(gone.color);
     }
 }
 

@@ -17,12 +17,12 @@ bool CanJump(const MatchState& s, const RuleParameter& r, PlayerColor color, int
         int cell = p;
         for (int i = 0; i < 3 && !blocked; ++i) {
             cell = NextPosition(color, cell);
-            blocked = s.Enemies(cell, color) > n;
+            blocked = s.numberOfEnemyOnLocation(cell, color) > n;
         }
     }
     if (!blocked) {
         if (r.canInterceptMoreChess) return true;
-        if (s.Enemies(JumpTarget(p), color) <= n) return true;
+        if (s.numberOfEnemyOnLocation(JumpTarget(p), color) <= n) return true;
     }
     // On the flypath start the refused flight has been reported already.
     if (blockedMessage != nullptr && !onFlyStart) *blockedMessage = true;
@@ -35,7 +35,7 @@ bool CanFly(const MatchState& s, const RuleParameter& r, PlayerColor color, int 
     if (p != route[kRouteFlyStart]) return false;
     if (r.canFlyThrough) return true;
     const bool midBlocked = s.TotalCount(route[kRouteFlyMid]) > n;
-    if (!midBlocked && s.Enemies(route[kRouteFlyEnd], color) <= n) return true;
+    if (!midBlocked && s.numberOfEnemyOnLocation(route[kRouteFlyEnd], color) <= n) return true;
     if (blockedMessage != nullptr) *blockedMessage = true;
     return false;
 }
@@ -124,7 +124,7 @@ class Walk {
     [[nodiscard]] int cell() const { return cur_; }
 
   private:
-    [[nodiscard]] int Enemies(int cell) const { return s_.Enemies(cell, color_); }
+    [[nodiscard]] int Enemies(int cell) const { return s_.numberOfEnemyOnLocation(cell, color_); }
     void To(int cell, int gain) {
         cur_ = cell;
         --remaining_;
@@ -153,7 +153,7 @@ MovePlan ResolveMove(MatchState& s, const RuleParameter& r, PlayerColor color, i
     int cur = walk.cell();
 
     auto capture = [&](MoveLeg::Kind kind, int cell) {
-        if (s.Enemies(cell, color) == 0) return;
+        if (s.numberOfEnemyOnLocation(cell, color) == 0) return;
         plan.kills += CaptureOn(s, cell, color);
         plan.Add(kind, cell);
     };

@@ -19,21 +19,17 @@ std::string_view GameController::ColorKey(PlayerColor c, int kind) const {
 }
 
 void GameController::Initial() {
-    playerDiceNumber = {0, 0, 0, 0};
     rule = &currentGameRule->rule();
     CreatePlayer();
     LoadChessInfo();
-    if (numberOfPlayer == 0) {
-        // Nobody plays: there is no turn to take.
-        isGameCompleted = true;
-        stage = GameStage::STAGE_GAMEOVER;
-    }
+    // Nobody plays: there is no turn to take (the state starts over).
+    if (state_.over != 0) stage = GameStage::STAGE_GAMEOVER;
     loopTask_ = context_.scheduler.Start(GameLoop());
 }
 
 void GameController::LoadChessInfo() {
     stage = GameStage::STAGE_START;
-    if (!isDebug || numberOfPlayer != kColors) return;
+    if (!isDebug || numberOfPlayer() != kColors) return;
     static constexpr std::array<std::array<int, 4>, kColors> kStart = {{
         {50, 31, 40, 56},
         {44, 44, 11, 44},
@@ -42,63 +38,17 @@ void GameController::LoadChessInfo() {
     }};
     for (PlayerColor c = 0; c < kColors; ++c) {
         for (int k = 0; k < kPiecesPerColor; ++k) {
-            if (kStart[c][k] >= 0) player[c]->ForceChessGoTo(k, kStart[c][k]);
+            if (kStart[c][k] >= 0) (void)Place(c, k, kStart[c][k]);
         }
         player[c]->UpdateChessLabel();
     }
-    playerSequence = {0, 1, 2, 3};
-    currentPlayerIndex = 0;
+    state_.stage = GameStage::STAGE_ROLL;
+    FollowTurn();
     stage = GameStage::STAGE_ROLL;
 }
 
-PlayerColor GameController::NextPlayer() {
-    const int n = static_cast<int>(playerSequence.size());
-    if (n == 0) return -1;
-    const int start = currentPlayerIndex;
-    do {
-        currentPlayerIndex = (currentPlayerIndex + 1) % n;
-    } while (player[playerSequence[currentPlayerIndex]]->isCompleted &&
-             currentPlayerIndex != start);
-    return playerSequence[currentPlayerIndex];
-}
-
-int GameController::CheckNumberOfCheesHaveMovement(PlayerColor c, int diceNumber) const {
-    const PlayerControl& p = *player[c];
-    int n = 0;
-    for (const ChessInfo* piece : p.chess) {
-        if (piece == nullptr || piece->isCompleted) continue;
-        const int cell = piece->currentPosition();
-        n += p.canMoveChessOn(cell, p.hasNumberOfChess(cell), diceNumber) ? 1 : 0;
-    }
-    return n;
-}
-
-bool GameController::CanMoveChess(PlayerColor c, int diceNumber) const {
-    return CheckNumberOfCheesHaveMovement(c, diceNumber) > 0;
-}
-
-bool GameController::MasterCheckPlayerLogout() {
-    if (centre == nullptr || !centre->isMaster) return false;
-    const PlayerColor c = currentPlayer();
-    if (!IsColor(c) || playerAvialable[c]) return false;
-    player[c]->isHumanPlayer = false;
-    playerAvialable[c] = true;
-    return true;
-}
-
-int GameController::OnlyPieceCell(PlayerColor c) const {
-    const PlayerControl& p = *player[c];
-    if (p.numberOfUncompletedChess() != 1) return kNoCell;
-    for (const ChessInfo* piece : p.chess) {
-        if (!piece->isCompleted) return piece->currentPosition();
-    }
-    return kNoCell;
-}
-
-void GameController::PassTurn() {
-    bonusTurnCount = 0;
-    NextPlayer();
-    stage = GameStage::STAGE_ROLL;
+bool GameController::PenaltyPassed() const {
+    return rolled_.Has(MatchEvent::TurnPassed) && !rolled_.Has(MatchEvent::NoMove);
 }
 
 platform::Task GameController::PlayerSequenceLoop() {
@@ -107,12 +57,12 @@ platform::Task GameController::PlayerSequenceLoop() {
         ShowMessage(key);
         co_await WaitSeconds(1.0);
     }
-    for (std::size_t k = 0; k < playerSequence.size(); ++k) {
+    for (int k = 0; k < state_.sequenceLength; ++k) {
         const PlayerColor c = currentPlayer();
         context_.ports.hud->SelectPlayer(c);
         co_await WaitSeconds(0.25);
         ShowMessage(ColorKey(c, kPlayerKey));
-        if (player[c]->isHumanPlayer && !currentGameRule->isAutoRoll) {
+        if (state_.IsHuman(c) && !currentGameRule->isAutoRoll) {
             co_await WaitSeconds(1.0);
             if (centre->isLocalPlayer(c)) ShowMessage("TouchDice");
         } else {
@@ -120,37 +70,24 @@ platform::Task GameController::PlayerSequenceLoop() {
         }
         co_await RollDice(c);
         co_await WaitSeconds(0.8);
-        NextPlayer();
+        FollowTurn();
     }
+    // The door settled the order with the last roll.
     ShowMessage("Play Order");
-    // Highest roll first; ties go to the lower colour; ties are not rolled again.
-    std::vector<PlayerColor> order;
-    for (std::size_t k = 0; k < playerSequence.size(); ++k) {
-        PlayerColor best = -1;
-        for (PlayerColor c = 0; c < kColors; ++c) {
-            if (playerDiceNumber[c] > 0 &&
-                (best < 0 || playerDiceNumber[c] > playerDiceNumber[best])) {
-                best = c;
-            }
-        }
-        if (best < 0) break;
-        order.push_back(best);
-        playerDiceNumber[best] = 0;
-    }
-    if (order.size() == playerSequence.size()) playerSequence = order;
     co_await WaitSeconds(1.0);
-    co_await context_.ports.hud->UpdatePlayerSequenceOrder(playerSequence);
+    co_await context_.ports.hud->UpdatePlayerSequenceOrder(
+        std::vector<int>(state_.sequence.begin(), state_.sequence.begin() + state_.sequenceLength));
 }
 
 platform::Task GameController::RollDice(PlayerColor c) {
-    PlayerControl& p = *player[c];
     DicePort& dice = *context_.ports.dice;
     const bool network = centre->isNetworkMode;
+    const bool human = state_.IsHuman(c);
     bool manual = false;
     bool remote = false;
     if (!network) {
-        manual = p.isHumanPlayer && !currentGameRule->isAutoRoll;
-    } else if (p.isHumanPlayer || !centre->isMaster) {
+        manual = human && !currentGameRule->isAutoRoll;
+    } else if (human || !centre->isMaster) {
         remote = c != centre->localPlayerColor;
         manual = !remote && !currentGameRule->isAutoRoll;
     }
@@ -177,29 +114,41 @@ platform::Task GameController::RollDice(PlayerColor c) {
         }
     }
     dice.isTouchScreenStopRoll = false;
-    playerDiceNumber[c] = dice.number();
-    context_.ports.log->Rolled(c, playerDiceNumber[c]);
+    // The face the die shows is the roll.
+    const int face = dice.number();
+    rolled_ =
+        Decide(Order{Order::Roll, static_cast<std::int8_t>(c), static_cast<std::int8_t>(face)})
+            .events;
+    context_.ports.log->Rolled(c, face);
     co_await WaitSeconds(0.5);
 }
 
 platform::Task GameController::ChessMove(PlayerColor c) {
     PlayerControl& p = *player[c];
-    const int d = playerDiceNumber[c];
     const int airport = p.basePosition();
     const GameRule& config = *currentGameRule;
+    const bool noMove = rolled_.Has(MatchEvent::NoMove);
+    // The colour gives up its move (a computer choice that could not be made).
+    auto pass = [this, c, &p]() -> platform::Task {
+        (void)Decide(Order{Order::Pass, static_cast<std::int8_t>(c)});
+        p.isPlayerTurn = false;
+        ShowMessage("notMove");
+        co_await WaitSeconds(1.5);
+        FollowTurn();
+        stage = GameStage::STAGE_ROLL;
+    };
     if (!centre->isNetworkMode) {
-        if (!CanMoveChess(c, d)) {
+        if (noMove) {
             ShowMessage("notMove");
             co_await WaitSeconds(0.9);
-            PassTurn();
+            FollowTurn();
+            stage = GameStage::STAGE_ROLL;
             co_return;
         }
-        if (!p.isHumanPlayer) {
+        if (!state_.IsHuman(c)) {
             const int target = AISolution(c);
             if (target == kNoCell) {
-                ShowMessage("notMove");
-                co_await WaitSeconds(1.5);
-                PassTurn();
+                co_await pass();
                 co_return;
             }
             p.isPlayerTurn = true;
@@ -208,15 +157,11 @@ platform::Task GameController::ChessMove(PlayerColor c) {
             if (target != airport) ConfirmMovement();
             if (p.isPlayerTurn && !p.moveRunning() && p.isNoMovment()) {
                 // The chosen move turned out impossible: never wait for a touch nobody makes.
-                p.UnPickupChess();
-                p.isPlayerTurn = false;
-                ShowMessage("notMove");
-                co_await WaitSeconds(1.5);
-                PassTurn();
+                co_await pass();
                 co_return;
             }
-        } else if (config.isAutoMove && p.numberOfUncompletedChess() == 1) {
-            const int cell = OnlyPieceCell(c);
+        } else if (config.isAutoMove && state_.UnfinishedCount(c) == 1) {
+            const int cell = state_.OnlyPieceCell(c);
             p.isPlayerTurn = true;
             centre->PlayerTouched(c, cell, false);
             co_await WaitSeconds(0.8);
@@ -232,10 +177,11 @@ platform::Task GameController::ChessMove(PlayerColor c) {
     }
 
     co_await centre->WaitingForNextAction();
-    if (!CanMoveChess(c, d)) {
+    if (noMove) {
         ShowMessage("notMove");
         co_await WaitSeconds(0.8);
-        PassTurn();
+        FollowTurn();
+        stage = GameStage::STAGE_ROLL;
         co_return;
     }
     p.isPlayerTurn = true;
@@ -247,11 +193,14 @@ platform::Task GameController::ChessMove(PlayerColor c) {
             centre->PlayerConfirmMovement();
         }
     };
-    if (centre->isMaster && !p.isHumanPlayer) {
+    // The host plays the computer's colours, and a colour whose device left while it was
+    // awaited.
+    bool computerPlays = centre->isMaster && !state_.IsHuman(c);
+    if (computerPlays) {
         co_await computerMove();
-    } else if (p.isHumanPlayer && centre->isLocalPlayer(c)) {
-        if (config.isAutoMove && p.numberOfUncompletedChess() == 1) {
-            const int cell = OnlyPieceCell(c);
+    } else if (state_.IsHuman(c) && centre->isLocalPlayer(c)) {
+        if (config.isAutoMove && state_.UnfinishedCount(c) == 1) {
+            const int cell = state_.OnlyPieceCell(c);
             centre->PlayerTouched(c, cell, false);
             if (cell != airport) {
                 co_await WaitSeconds(0.8);
@@ -263,7 +212,10 @@ platform::Task GameController::ChessMove(PlayerColor c) {
         }
     }
     while (true) {
-        if (MasterCheckPlayerLogout()) co_await computerMove();
+        if (!computerPlays && MasterCheckPlayerLogout()) {
+            computerPlays = true;
+            co_await computerMove();
+        }
         if (isAI_Error) {
             ShowMessage("notMove");
             p.isPlayerTurn = false;
@@ -272,9 +224,11 @@ platform::Task GameController::ChessMove(PlayerColor c) {
         co_await NextFrame();
     }
     if (isAI_Error) {
+        (void)Decide(Order{Order::Pass, static_cast<std::int8_t>(c)});
         co_await WaitSeconds(1.5);
         isAI_Error = false;
-        PassTurn();
+        FollowTurn();
+        stage = GameStage::STAGE_ROLL;
     } else {
         stage = GameStage::STAGE_CHECK_COMPLETE;
     }
@@ -284,6 +238,7 @@ platform::Task GameController::CheckComplete() {
     ClearMessage();
     const PlayerColor c = currentPlayer();
     PlayerControl& p = *player[c];
+    const MatchEvents ended = Decide(Order{Order::EndTurn, static_cast<std::int8_t>(c)}).events;
     p.MoveCompletedChess();
     co_await WaitUntil([this] {
         for (const auto& q : player) {
@@ -291,37 +246,18 @@ platform::Task GameController::CheckComplete() {
         }
         return true;
     });
-    if (p.MoveCompletedChess()) co_await WaitUntil([&p] { return p.isNoMovment(); });
     p.UpdateLighting();
     p.UpdateChessLabel();
     co_await WaitSeconds(0.5);
-    if (!p.isCompleted && p.numberOfUncompletedChess() == 0) {
-        p.isCompleted = true;
-        winState[winStateCount] = c;
-        ++winStateCount;
-        context_.ports.hud->PlayerWinState(c, winStateCount);
-        if (rule->isOnePlayerFinishEngGame) {
-            isGameCompleted = true;
-            stage = GameStage::STAGE_GAMEOVER;
-            co_return;
-        }
+    for (const MatchEvent& e : ended) {
+        if (e.kind == MatchEvent::ColourFinished) context_.ports.hud->PlayerWinState(e.color, e.a);
     }
-    int finished = 0;
-    int finishedHumans = 0;
-    for (const auto& q : player) {
-        if (!q->isAvailable || !q->isCompleted) continue;
-        ++finished;
-        finishedHumans += q->isHumanPlayer ? 1 : 0;
-    }
-    if ((numberOfHumanPlayer > 0 && finishedHumans == numberOfHumanPlayer) ||
-        finished >= numberOfPlayer - 1) {
-        isGameCompleted = true;
+    if (isGameCompleted()) {
         stage = GameStage::STAGE_GAMEOVER;
         co_return;
     }
-    if (playerDiceNumber[c] != 6) {
-        bonusTurnCount = 0;
-        NextPlayer();
+    if (state_.dice[c] != 6) {
+        FollowTurn();
         if (turnDelay) {
             turnDelay = false;
             co_await WaitSeconds(1.0);
@@ -335,22 +271,21 @@ platform::Task GameController::GameOver() {
     context_.ports.device->LoadFullScreenAd(0);
     co_await WaitSeconds(0.2);
     int onlyHuman = -1;
-    if (numberOfHumanPlayer == 1) {
+    if (numberOfHumanPlayer() == 1) {
         for (PlayerColor c = 0; c < kColors; ++c) {
-            if (player[c]->isAvailable && player[c]->isHumanPlayer) onlyHuman = c;
+            if (state_.InPlay(c) && state_.IsHuman(c)) onlyHuman = c;
         }
     }
-    if (onlyHuman >= 0 && winState[0] == onlyHuman) co_await WaitSeconds(0.2);
+    if (onlyHuman >= 0 && state_.winOrder[0] == onlyHuman) co_await WaitSeconds(0.2);
     co_await WaitSeconds(0.6);
-    context_.ports.hud->LoadGameoverMenu(winState);
+    context_.ports.hud->LoadGameoverMenu(winState());
 }
 
 platform::Task GameController::GameLoop() {
     context_.ports.lighting->UpdateLighting();
-    if (numberOfPlayer > 0) isGameCompleted = false;
     co_await NextFrame();
     while (true) {
-        if (isGameCompleted) {
+        if (isGameCompleted()) {
             co_await GameOver();
             co_return;
         }
@@ -358,11 +293,11 @@ platform::Task GameController::GameLoop() {
             case GameStage::STAGE_START:
                 co_await PlayerSequenceLoop();
                 stage = GameStage::STAGE_ROLL;
-                currentPlayerIndex = 0;
+                FollowTurn();
                 break;
             case GameStage::STAGE_ROLL: {
                 const PlayerColor c = currentPlayer();
-                if (bonusTurnCount != 0) {
+                if (state_.sixes != 0) {
                     ShowMessage("Bonus Turn");
                     co_await WaitSeconds(0.7);
                 } else {
@@ -378,20 +313,14 @@ platform::Task GameController::GameLoop() {
             }
             case GameStage::STAGE_ROLL_COMPLETE: {
                 const PlayerColor c = currentPlayer();
-                if (playerDiceNumber[c] == 6) {
-                    ++bonusTurnCount;
-                    if (bonusTurnCount == 1) {
-                        stage = GameStage::STAGE_CHESS_MOVE;
-                        break;
-                    }
-                    context_.ports.hud->BonusTrunCountLabel(c, bonusTurnCount);
-                } else {
-                    context_.ports.hud->BonusTrunCountLabel(c, 0);
+                for (const MatchEvent& e : rolled_) {
+                    if (e.kind == MatchEvent::SixCount)
+                        context_.ports.hud->BonusTrunCountLabel(c, e.a);
                 }
-                if (bonusTurnCount == 3 && rule->triple6 != 2) {
-                    if (rule->triple6 == 0) co_await player[c]->KillAllChess(true);
-                    if (rule->triple6 == 1) co_await player[c]->KillAllChess(false);
-                    PassTurn();
+                if (PenaltyPassed()) {
+                    co_await player[c]->KillAllChess(rolled_);
+                    FollowTurn();
+                    stage = GameStage::STAGE_ROLL;
                 } else {
                     stage = GameStage::STAGE_CHESS_MOVE;
                 }
@@ -404,7 +333,6 @@ platform::Task GameController::GameLoop() {
                 co_await CheckComplete();
                 break;
             case GameStage::STAGE_GAMEOVER:
-                isGameCompleted = true;
                 break;
         }
         co_await NextFrame();

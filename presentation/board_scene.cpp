@@ -35,11 +35,9 @@ BoardScene::BoardScene(platform::Scheduler& scheduler, platform::Tweens& tweens,
     const int scheme = SchemeOf(theme_);
     match = std::make_unique<core::Match>(scheduler, tweens, root, rule, core::Ports::Null(), dice,
                                           nullptr, scheme);
-    for (auto& player : match->control.player)
-        player->Available(rule.rule());
-    for (const Placement& p : kSamplePlacements) {
-        match->control.player[static_cast<std::size_t>(p.colour)]->ForceChessGoTo(p.piece, p.cell);
-    }
+    match->control.CreatePlayer();
+    for (const Placement& p : kSamplePlacements)
+        (void)match->control.Place(p.colour, p.piece, p.cell);
     for (auto& player : match->control.player)
         player->UpdateChessLabel();
 
