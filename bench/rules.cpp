@@ -1,6 +1,7 @@
 // The computer player's choice and the move feasibility test on a mid-game position.
 #include <benchmark/benchmark.h>
 
+#include "core/can_move_chess_on.hpp"
 #include "core/match.hpp"
 #include "platform/frame_loop.hpp"
 #include "platform/memory_preferences.hpp"
@@ -21,15 +22,17 @@ struct Position {
                                               dice);
         match->control.random = &random;
         match->control.ConfigGameRule(config);
-        match->control.playerDiceNumber = {6, 4, 3, 5};
-        match->control.rule = &config.rule();
         match->control.CreatePlayer();
         const int cells[4][4] = {
             {30, 44, 12, 80}, {18, 22, 5, 81}, {35, 40, 66, 82}, {9, 9, 1, 83}};
         for (int c = 0; c < core::kColors; ++c) {
             for (int k = 0; k < 3; ++k)
-                match->control.player[c]->ForceChessGoTo(k, cells[c][k]);
+                (void)match->control.Place(c, k, cells[c][k]);
         }
+        // Each colour's roll: the airport's answer and the look-ahead depend on it.
+        static constexpr int kDice[4] = {6, 4, 3, 5};
+        for (int c = 0; c < core::kColors; ++c)
+            match->control.SetUpTurn(c, kDice[c]);
     }
     platform::Clock clock;
     platform::Scheduler scheduler;
@@ -55,10 +58,11 @@ BENCHMARK(BM_AIChoice)->Arg(0)->Arg(1)->Arg(2)->ArgName("level");
 
 void BM_CanMoveChessOn(benchmark::State& state) {
     Position p;
-    core::PlayerControl& red = *p.match->control.player[0];
+    const core::MatchState& s = p.match->control.state();
     for (auto _ : state) {
         for (int cell = 0; cell < 84; ++cell) {
-            benchmark::DoNotOptimize(red.canMoveChessOn(cell, 1, 1 + cell % 6));
+            benchmark::DoNotOptimize(
+                core::canMoveChessOn(s, p.config.rule(), 0, cell, 1, 1 + cell % 6));
         }
     }
     state.SetItemsProcessed(state.iterations() * 84);

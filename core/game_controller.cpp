@@ -107,6 +107,20 @@ bool GameController::SetUpTurn(PlayerColor color, int n) {
     return true;
 }
 
+bool GameController::SetUpRoll(PlayerColor color, int sixes) {
+    if (!core::SetUpRoll(state_, color, sixes)) return false;
+    playing_ = color;
+    return true;
+}
+
+bool GameController::SetFinished(PlayerColor color, int k, bool finished) {
+    if (!core::SetFinished(state_, color, k, finished)) return false;
+    PlayerControl& p = *player[color];
+    p.ForceChessGoTo(k, p.basePosition());
+    p.chess[k]->isCompleted = finished;
+    return true;
+}
+
 void GameController::FollowTurn() {
     playing_ = state_.Current();
 }

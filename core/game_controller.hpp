@@ -59,6 +59,10 @@ class GameController {
     [[nodiscard]] std::string Place(PlayerColor color, int k, int cell);
     /// Scenario set-up (console, tests): `color` on turn with roll `n`, ready to move.
     bool SetUpTurn(PlayerColor color, int n);
+    /// Scenario set-up: `color` on turn before its roll, after `sixes` sixes in a row.
+    bool SetUpRoll(PlayerColor color, int sixes);
+    /// Scenario set-up: piece k of `color` in its airport, finished or not.
+    bool SetFinished(PlayerColor color, int k, bool finished);
 
     // ---- Views of the state (no rules are decided here). ----
     /// The colour whose turn the timeline is showing, or -1.

@@ -16,8 +16,18 @@ std::string PlacePiece(MatchState& s, PlayerColor c, int k, int cell) {
     return {};
 }
 
-bool SetUpTurn(MatchState& s, PlayerColor c, int n) {
-    if (!s.InPlay(c) || n < 1 || n > 6) return false;
+bool SetFinished(MatchState& s, PlayerColor c, int k, bool finished) {
+    if (!s.InPlay(c) || k < 0 || k >= kPiecesPerColor) return false;
+    s.Put(c, k, movingOrder[c][kRouteAirport], 0);
+    const auto bit = static_cast<std::uint8_t>(1u << k);
+    s.finished[c] = static_cast<std::uint8_t>(finished ? s.finished[c] | bit : s.finished[c] & ~bit);
+    return true;
+}
+
+namespace {
+/// Makes c the colour on turn (a pick of another colour goes); false if it does not play.
+bool OnTurn(MatchState& s, PlayerColor c) {
+    if (!s.InPlay(c)) return false;
     if (s.Current() != c) {
         s.pickCell = kNoCell;
         s.pickMask = 0;
@@ -26,10 +36,22 @@ bool SetUpTurn(MatchState& s, PlayerColor c, int n) {
     for (int i = 0; i < s.sequenceLength; ++i) {
         if (s.sequence[i] == c) s.turn = static_cast<std::int8_t>(i);
     }
-    if (s.Current() != c) return false;
+    s.over = 0;
+    return s.Current() == c;
+}
+}  // namespace
+
+bool SetUpRoll(MatchState& s, PlayerColor c, int sixes) {
+    if (sixes < 0 || !OnTurn(s, c)) return false;
+    s.sixes = static_cast<std::uint8_t>(sixes);
+    s.stage = GameStage::STAGE_ROLL;
+    return true;
+}
+
+bool SetUpTurn(MatchState& s, PlayerColor c, int n) {
+    if (n < 1 || n > 6 || !OnTurn(s, c)) return false;
     s.dice[c] = static_cast<std::int8_t>(n);
     s.stage = GameStage::STAGE_CHESS_MOVE;
-    s.over = 0;
     return true;
 }
 

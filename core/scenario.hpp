@@ -12,7 +12,14 @@ namespace skyrace::core {
 /// never stands on. A finished piece placed on the board counts as unfinished again.
 [[nodiscard]] std::string PlacePiece(MatchState& state, PlayerColor c, int k, int cell);
 
-/// Puts colour c on turn with roll n, ready to choose a move; the pick of another colour goes.
+/// Puts piece k of colour c in its airport as a finished piece (or back as an unfinished one).
+/// Returns false for a colour not in play or a piece number out of range.
+bool SetFinished(MatchState& state, PlayerColor c, int k, bool finished);
+
+/// Puts colour c on turn before its roll, after `sixes` sixes in a row.
+bool SetUpRoll(MatchState& state, PlayerColor c, int sixes);
+
+/// Puts colour c on turn, ready to choose a move; the pick of another colour goes.
 /// Returns false for a colour not in play or a number out of 1..6.
 bool SetUpTurn(MatchState& state, PlayerColor c, int n);
 

@@ -262,9 +262,8 @@ class PlaceAnywhereTest : public ::testing::TestWithParam<PlaceCase> {};
 // other cell each dice number moves it along its own walk: that many steps on, bouncing back
 // from the final cell, then at most a jump (4 cells) and a fly (12 cells) further, with the
 // cell counts following it. (Under the sanitizer build this also shows that no step reads past
-// a table.) Left out: a six from the final cell itself, where a match never starts a move (a
-// piece that arrives there goes home finished); its bounce steps one cell below the home
-// column, onto the cell numbered before it.
+// a table.) A piece on its own final cell is home and does not move at all (in a match it goes
+// to the airport before its colour rolls again; a six would bounce it out of the column).
 TEST_P(PlaceAnywhereTest, RefusesUnreachableCellsAndMovesAlongTheRouteFromTheOthers) {
     const auto [color, cell] = GetParam();
     const std::string name(core::kColorLabel[color]);
@@ -279,7 +278,7 @@ TEST_P(PlaceAnywhereTest, RefusesUnreachableCellsAndMovesAlongTheRouteFromTheOth
         return;
     }
     const bool onFinal = cell == walk.route[core::kRouteFinal];
-    for (int n = 1; n <= (onFinal ? 5 : 6); ++n) {
+    for (int n = 1; n <= 6; ++n) {
         SCOPED_TRACE("dice number " + std::to_string(n));
         const Outcome run =
             Play("players human human human human\n" + place + "roll " + name + " " +
@@ -295,6 +294,10 @@ TEST_P(PlaceAnywhereTest, RefusesUnreachableCellsAndMovesAlongTheRouteFromTheOth
         for (int k = 0; k < n; ++k) {
             if (walk.cells[i] == walk.route[core::kRouteFinal]) step = -1;
             i += step;
+        }
+        if (onFinal) {
+            EXPECT_EQ(at, cell);
+            continue;
         }
         const int landed = walk.IndexOf(at);
         ASSERT_GE(landed, 0) << "ended on " << at;

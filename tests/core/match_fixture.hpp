@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "core/board.hpp"
+#include "core/can_move_chess_on.hpp"
 #include "core/game_controller.hpp"
 #include "core/game_rule.hpp"
 #include "core/match_context.hpp"
+#include "core/resolve_move.hpp"
 #include "platform/frame_loop.hpp"
 
 namespace skyrace::core::testing {
@@ -95,16 +97,33 @@ class MatchFixture : public ::testing::Test {
     /// Puts pieces on a cell at once, in the order given (the last one on top).
     void Place(PlayerColor c, std::initializer_list<int> pieces, int cell) {
         for (int k : pieces)
-            P(c).ForceChessGoTo(k, cell);
+            EXPECT_EQ(control.Place(c, k, cell), "");
         P(c).UpdateChessLabel();
+    }
+    /// Marks piece k finished (in its airport) or not.
+    void Finish(PlayerColor c, int k, bool finished = true) {
+        EXPECT_TRUE(control.SetFinished(c, k, finished));
     }
 
     /// Puts `c` on turn with dice number n.
-    void Roll(PlayerColor c, int n) {
-        control.playerDiceNumber[c] = n;
-        control.SetCurrentPlayer(c);
-        P(c).isPlayerTurn = true;
-        context.touchColor = c;
+    void Roll(PlayerColor c, int n) { EXPECT_TRUE(control.SetUpTurn(c, n)); }
+
+    /// The turn engine's end of the turn: the state's step, then the pieces on the final cell
+    /// shown going home. Whether any went.
+    bool EndTurn(PlayerColor c) {
+        (void)control.Decide(Order{Order::EndTurn, static_cast<std::int8_t>(c)});
+        return P(c).MoveCompletedChess();
+    }
+
+    // The rules' answers on the match's state.
+    [[nodiscard]] bool CanMove(PlayerColor c, int cell, int n, int step) const {
+        return canMoveChessOn(control.state(), config.rule(), c, cell, n, step);
+    }
+    [[nodiscard]] bool Jump(PlayerColor c, int cell, int n) const {
+        return CanJump(control.state(), config.rule(), c, cell, n);
+    }
+    [[nodiscard]] bool ForwardSpace(PlayerColor c, int cell, int n, int step) const {
+        return CheckForwardSpace(control.state(), c, cell, n, step);
     }
 
     /// An accepted touch of the colour on turn, then its confirmation, then time runs out.
@@ -131,6 +150,9 @@ class MatchFixture : public ::testing::Test {
             int pieces = 0;
             for (PlayerColor c = 0; c < kColors; ++c) {
                 if (P(c).isAvailable) pieces += P(c).hasNumberOfChess(cell);
+                if (!control.state().InPlay(c)) continue;
+                EXPECT_EQ(P(c).hasNumberOfChess(cell), control.state().hasNumberOfChess(c, cell))
+                    << "shown and held differ on cell " << cell;
             }
             EXPECT_EQ(Count(cell), pieces) << "cell " << cell;
             EXPECT_GE(Count(cell), 0);

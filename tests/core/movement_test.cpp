@@ -88,7 +88,7 @@ TEST_P(TakeOffTest, RaisesTheLowestNumberedPiecesTheRollAllows) {
     Start(r);
     Roll(kRed, c.roll);
     EXPECT_EQ(control.NumberOfChessCanRaise(kRed), c.raised);
-    EXPECT_EQ(P(kRed).canMoveChessOn(80, 4, c.roll), c.raised > 0);
+    EXPECT_EQ(CanMove(kRed, 80, 4, c.roll), c.raised > 0);
     P(kRed).TouchedChess(80, false);
     if (c.raised > 0) {
         EXPECT_EQ(context.touchColor, -1);
@@ -143,15 +143,16 @@ TEST_F(MatchFixture, TakeOffWithOnePieceLeftRaisesThatPieceOnly) {
 
 TEST_F(MatchFixture, FinishedPiecesInTheAirportDoNotTakeOff) {
     Start(RuleParameter::SetA());
-    Piece(kRed, 0).isCompleted = true;
-    Piece(kRed, 1).isCompleted = true;
+    Finish(kRed, 0);
+    Finish(kRed, 1);
     Roll(kRed, 6);  // three may go; only two unfinished wait
     P(kRed).TouchedChess(80, false);
     RunOut();
     EXPECT_EQ(Cells(kRed), (Where{80, 80, 76, 76}));
-    Piece(kRed, 2).isCompleted = Piece(kRed, 3).isCompleted = true;
+    Finish(kRed, 2);
+    Finish(kRed, 3);
     EXPECT_FALSE(P(kRed).isAvailableToRaise());
-    EXPECT_FALSE(P(kRed).canMoveChessOn(80, 4, 6));
+    EXPECT_FALSE(CanMove(kRed, 80, 4, 6));
 }
 
 TEST_F(MatchFixture, AirportTouchWithoutATakeOffRollDoesNothing) {
@@ -277,7 +278,7 @@ TEST_F(MatchFixture, TouchesOnCellsWithoutOwnPiecesPickNothing) {
     P(kRed).TouchedChess(11, false);  // only an enemy there
     P(kRed).TouchedChess(13, false);  // empty
     P(kRed).TouchedChess(-1, false);
-    P(kRed).PickupChess(80, false);  // airports are never picked
+    P(kRed).TouchedChess(81, false);  // another colour's airport is never picked
     EXPECT_EQ(P(kRed).pickedCount(), 0);
     EXPECT_EQ(P(kRed).currentPickupNumber, -1);
     P(kRed).TouchedChess(10, false);
@@ -390,16 +391,16 @@ TEST_F(MatchFixture, RuleSetBFeasibilityMatchesTheBlockingRules) {
     Start(RuleParameter::SetB());
     Place(kGreen, {0, 1}, 32);
     Place(kRed, {0}, 31);
-    EXPECT_FALSE(P(kRed).canMoveChessOn(31, 1, 3));  // blocked on its start cell: no rebound
+    EXPECT_FALSE(CanMove(kRed, 31, 1, 3));  // blocked on its start cell: no rebound
     Place(kRed, {1}, 36);
     Place(kBlue, {0, 1}, 37);
     Place(kBlue, {2, 3}, 35);
-    EXPECT_FALSE(P(kRed).canMoveChessOn(36, 1, 2));  // blocked both ways
+    EXPECT_FALSE(CanMove(kRed, 36, 1, 2));  // blocked both ways
     Place(kBlue, {2, 3}, 0);
-    EXPECT_TRUE(P(kRed).canMoveChessOn(36, 1, 2));  // may rebound
+    EXPECT_TRUE(CanMove(kRed, 36, 1, 2));  // may rebound
     Place(kRed, {2, 3}, 36);
-    EXPECT_TRUE(P(kRed).canMoveChessOn(36, 3, 2));  // a stack of three passes a stack of two
-    EXPECT_FALSE(P(kRed).canMoveChessOn(-1, 1, 1));
+    EXPECT_TRUE(CanMove(kRed, 36, 3, 2));  // a stack of three passes a stack of two
+    EXPECT_FALSE(CanMove(kRed, -1, 1, 1));
 }
 
 struct StartFeasibility {
@@ -426,7 +427,7 @@ TEST_P(TakeOffCellFeasibilityTest, ComparesWithTheStackOnTheStartCell) {
     Start(r);
     Place(kGreen, {0, 1}, 31);  // on Red's start cell
     Place(kRed, {0, 1}, 76);
-    EXPECT_EQ(P(kRed).canMoveChessOn(76, 2, c.roll), c.expected);
+    EXPECT_EQ(CanMove(kRed, 76, 2, c.roll), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -469,7 +470,7 @@ TEST_F(MatchFixture, InterceptWithoutPassThroughLandsOnALargerStackAndCapturesIt
     Place(kRed, {0}, 36);
     Place(kGreen, {0, 1}, 38);
     Roll(kRed, 2);
-    EXPECT_TRUE(P(kRed).canMoveChessOn(36, 1, 2));
+    EXPECT_TRUE(CanMove(kRed, 36, 1, 2));
     TouchAndMove(kRed, 36);
     EXPECT_EQ(CellOf(kRed, 0), 38);
     EXPECT_EQ(Cells(kGreen), (Where{81, 81, 81, 81}));
@@ -510,9 +511,9 @@ TEST_F(MatchFixture, PassThroughWithoutInterceptNeedsRoomAhead) {
     Place(kRed, {0}, 33);
     Place(kGreen, {0, 1}, 34);
     Place(kBlue, {0, 1}, 36);
-    EXPECT_TRUE(P(kRed).CheckForwardSpace(33, 1, 2));
-    EXPECT_FALSE(P(kRed).CheckForwardSpace(33, 1, 1));
-    EXPECT_FALSE(P(kRed).canMoveChessOn(33, 1, 1));
+    EXPECT_TRUE(ForwardSpace(kRed, 33, 1, 2));
+    EXPECT_FALSE(ForwardSpace(kRed, 33, 1, 1));
+    EXPECT_FALSE(CanMove(kRed, 33, 1, 1));
     Roll(kRed, 3);
     TouchAndMove(kRed, 33);
     // Over the stack at 34 to 35; the stack at 36 may neither be passed nor landed on.
@@ -527,7 +528,7 @@ TEST_F(MatchFixture, StackBouncesOffTheFinalCellBackToWhereItStarted) {
     Place(kRed, {0, 1}, 54);
     Roll(kRed, 6);
     P(kRed).TouchedChess(54, false);
-    EXPECT_TRUE(P(kRed).canMovePickupChessOn(6));
+    EXPECT_TRUE(CanMove(kRed, 54, P(kRed).pickedCount(), 6));
     control.ConfirmMovement();
     RunOut();
     EXPECT_EQ(Cells(kRed), (Where{54, 54, 80, 80}));
@@ -537,13 +538,16 @@ TEST_F(MatchFixture, StackBouncesOffTheFinalCellBackToWhereItStarted) {
     ExpectNear(Piece(kRed, 1).node().WorldPosition(), Road(54).ChessPosition(1));
 }
 
-TEST_F(MatchFixture, HomeColumnPiecesCanAlwaysMove) {
+TEST_F(MatchFixture, HomeColumnPiecesCanAlwaysMoveButNotFromTheFinalCell) {
     Start(RuleParameter::SetB());
-    Place(kGreen, {0, 1}, 52);  // nothing blocks a home column, not even this
-    for (int cell : {28, 52, 53, 54, 55, 56, 57}) {
+    Place(kGreen, {0, 1}, 29);  // a larger stack just past the home entrance does not block it
+    for (int cell : {28, 52, 53, 54, 55, 56}) {
         for (int d = 1; d <= 6; ++d)
-            EXPECT_TRUE(P(kRed).canMoveChessOn(cell, 1, d)) << cell << " " << d;
+            EXPECT_TRUE(CanMove(kRed, cell, 1, d)) << cell << " " << d;
     }
+    // A piece on its final cell is home (a six would bounce it out of the column).
+    for (int d = 1; d <= 6; ++d)
+        EXPECT_FALSE(CanMove(kRed, 57, 1, d)) << d;
 }
 
 TEST_F(MatchFixture, PieceLandingOnItsFinalCellGoesHomeFinishedUpsideDownInItsSlot) {
@@ -552,7 +556,7 @@ TEST_F(MatchFixture, PieceLandingOnItsFinalCellGoesHomeFinishedUpsideDownInItsSl
     Roll(kRed, 3);
     TouchAndMove(kRed, 54);
     EXPECT_EQ(CellOf(kRed, 2), 57);
-    EXPECT_TRUE(P(kRed).MoveCompletedChess());  // what the turn engine does after the move
+    EXPECT_TRUE(EndTurn(kRed));  // what the turn engine does after the move
     EXPECT_EQ(CellOf(kRed, 2), 80);
     EXPECT_TRUE(Piece(kRed, 2).isCompleted);
     EXPECT_EQ(Count(80), 4);
@@ -565,7 +569,7 @@ TEST_F(MatchFixture, PieceLandingOnItsFinalCellGoesHomeFinishedUpsideDownInItsSl
         SameRotation(Piece(kRed, 2).node().WorldRotation(), platform::QuatFromEuler({180, 0, 0})));
     EXPECT_EQ(sound.names(), Keys{"completed"});
     EXPECT_EQ(P(kRed).numberOfUncompletedChess(), 3);
-    EXPECT_FALSE(P(kRed).MoveCompletedChess());  // nobody left on the final cell
+    EXPECT_FALSE(EndTurn(kRed));  // nobody left on the final cell
 }
 
 // ---- Jumps and flying (Red: flypath 48 -> 66 -> 8) ----
@@ -682,17 +686,17 @@ TEST_F(MatchFixture, JumpIsRefusedByLargerStacksUnlessTheRulesAllowIt) {
     TouchAndMove(kRed, 10);
     EXPECT_EQ(CellOf(kRed, 0), 12);
     EXPECT_EQ(hud.keys(), Keys{"BlockJump"});
-    EXPECT_FALSE(P(kRed).CanJump(12, 1, false));  // the look-ahead shows nothing
+    EXPECT_FALSE(Jump(kRed, 12, 1));  // the look-ahead shows nothing
     EXPECT_EQ(hud.keys(), Keys{"BlockJump"});
     config.rule().canJumpThrough = true;
-    EXPECT_TRUE(P(kRed).CanJump(12, 1, false));
+    EXPECT_TRUE(Jump(kRed, 12, 1));
     Place(kGreen, {0, 1}, 16);  // now on the target
-    EXPECT_FALSE(P(kRed).CanJump(12, 1, false));
+    EXPECT_FALSE(Jump(kRed, 12, 1));
     config.rule().canInterceptMoreChess = true;
-    EXPECT_TRUE(P(kRed).CanJump(12, 1, false));
-    EXPECT_FALSE(P(kRed).CanJump(13, 1, false));  // not Red's colour
-    EXPECT_FALSE(P(kRed).CanJump(28, 1, false));  // home entrance
-    EXPECT_FALSE(P(kRed).CanJump(48, 1, false));  // flypath start without isCanNotFlyThenJump
+    EXPECT_TRUE(Jump(kRed, 12, 1));
+    EXPECT_FALSE(Jump(kRed, 13, 1));  // not Red's colour
+    EXPECT_FALSE(Jump(kRed, 28, 1));  // home entrance
+    EXPECT_FALSE(Jump(kRed, 48, 1));  // flypath start without isCanNotFlyThenJump
 }
 
 TEST_F(MatchFixture, JumpLandingOnAnEnemyCapturesIt) {
@@ -763,11 +767,16 @@ class PenaltyTest : public MatchFixture {
         Start(RuleParameter::SetA());
         Place(kRed, {0, 1}, 10);  // a stack
         Place(kRed, {3}, 53);
-        Piece(kRed, 2).isCompleted = true;  // finished, upside down in its slot
+        Finish(kRed, 2);  // finished, upside down in its slot
         Piece(kRed, 2).node().SetWorldRotation(platform::QuatFromEuler({180, 0, 0}));
     }
+    /// A third six for Red under triple6 0 (`state`: finished pieces too) or 1, shown.
     platform::TaskId Penalty(bool state) {
-        return scheduler.Start(P(kRed).KillAllChess(state), &P(kRed).node());
+        config.rule().triple6 = state ? 0 : 1;
+        EXPECT_TRUE(control.SetUpRoll(kRed, 2));
+        const Outcome o = control.Decide(Order{Order::Roll, kRed, 6});
+        EXPECT_TRUE(o.accepted());
+        return scheduler.Start(P(kRed).KillAllChess(o.events), &P(kRed).node());
     }
 };
 
@@ -803,13 +812,13 @@ TEST_F(PenaltyTest, WithStateAlsoPutsTheFinishedPieceBackIntoPlay) {
 
 TEST_F(PenaltyTest, EndsAtOnceWhenNothingIsToBeSentHome) {
     Start(RuleParameter::SetA());
-    Piece(kRed, 1).isCompleted = true;
+    Finish(kRed, 1);
     EXPECT_EQ(Penalty(false), 0u);  // every piece home; the finished one stays
-    Piece(kRed, 1).isCompleted = false;
+    Finish(kRed, 1, false);
     EXPECT_EQ(Penalty(true), 0u);  // every piece home, none finished
     EXPECT_EQ(effects.lightBalls, 0);
     EXPECT_EQ(effects.destroyedLightBalls, 0);
-    Piece(kRed, 1).isCompleted = true;
+    Finish(kRed, 1);
     EXPECT_NE(Penalty(true), 0u);  // the finished piece goes back into play
     RunOut();
     EXPECT_FALSE(Piece(kRed, 1).isCompleted);
@@ -904,8 +913,7 @@ TEST(MatchLifetime, NotMoveFollowUpDoesNotOutliveTheTurnEngine) {
                                          scene.AddChild("Picker"), scene.AddChild("TmpPicker"));
     control->ConfigGameRule(config);
     control->CreatePlayer();
-    control->SetCurrentPlayer(kRed);
-    control->playerDiceNumber[kRed] = 3;
+    control->SetUpTurn(kRed, 3);
     control->ConfirmMovement();  // nothing picked
     EXPECT_EQ(hud.keys(), Keys{"notMove"});
     // The match scene goes; the app's frame loop goes on.

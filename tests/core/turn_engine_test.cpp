@@ -141,7 +141,7 @@ TEST(TurnEngine, PlayOrderByHighestRollTiesToTheLowerColour) {
     MatchFixture m({A, A, A, A}, 0, {4, 6, 6, 2});
     m.Start();
     m.RunUntil([&] { return m.Find("Play Order") != std::string::npos; });
-    EXPECT_EQ(m.control().playerSequence, (std::vector<int>{1, 2, 0, 3}));
+    EXPECT_EQ(m.control().state().sequence, (std::array<std::int8_t, 4>{1, 2, 0, 3}));
     const std::vector<std::string> opening(m.hud.messages.begin(), m.hud.messages.begin() + 3);
     EXPECT_EQ(opening, (std::vector<std::string>{"Ready", "Sequence", "Go"}));
     m.RunUntil([&] { return m.Find("Green Turn") != std::string::npos; });
@@ -152,7 +152,7 @@ TEST(TurnEngine, ThreeColoursNeverYieldTheMissingOne) {
     MatchFixture m({A, A, A, N}, 0, {}, 3);
     m.Start();
     m.RunToEnd();
-    EXPECT_EQ(m.control().playerSequence.size(), 3u);
+    EXPECT_EQ(m.control().state().sequenceLength, 3);
     for (const auto& [c, n] : m.log.rolls)
         EXPECT_NE(c, 3);
     EXPECT_TRUE(m.hud.gameOver);
@@ -174,7 +174,7 @@ TEST_P(TripleSix, ThirdSixIsPunishedAsTheRuleSays) {
     m.config.rule().triple6 = t.triple6;
     m.Start();
     PlayerControl& red = m.player(0);
-    red.chess[3]->isCompleted = true;  // as if it had finished: upside down in the airport
+    m.control().SetFinished(0, 3, true);  // as if it had finished: upside down in the airport
     m.RunUntil([&] { return m.log.rolls.size() >= 6; });
     m.RunUntil([&] { return m.Find("Green Turn") != std::string::npos; });
     // The count shows 2 after the second six and 3 after the third.
@@ -188,7 +188,7 @@ TEST_P(TripleSix, ThirdSixIsPunishedAsTheRuleSays) {
         onBoard += piece->currentPosition() != 80 ? 1 : 0;
     EXPECT_EQ(onBoard == 0, t.boardPiecesGoBack);
     EXPECT_EQ(!red.chess[3]->isCompleted, t.finishedGoesBack);
-    EXPECT_EQ(m.control().bonusTurnCount, 0);
+    EXPECT_EQ(m.control().state().sixes, 0);
     EXPECT_EQ(m.control().currentPlayer(), 1);
 }
 
@@ -233,9 +233,9 @@ TEST(TurnEngine, BlockedMoveShowsBlockAndPausesBeforeTheNextColour) {
     // and the next colour's turn starts after the extra second.
     MatchFixture m({A, A, N, N}, 1, {6, 1, 4, 5});
     m.Start();
-    m.player(0).ForceChessGoTo(0, 32);
-    m.player(1).ForceChessGoTo(0, 34);
-    m.player(1).ForceChessGoTo(1, 34);
+    (void)m.control().Place(0, 0, 32);
+    (void)m.control().Place(1, 0, 34);
+    (void)m.control().Place(1, 1, 34);
     m.RunUntil([&] { return m.Count("Block") > 0; });
     ASSERT_EQ(m.Count("Block"), 1u);
     const platform::Micros blockedAt = m.clock.now();
@@ -252,7 +252,7 @@ TEST(TurnEngine, PersonsLastPieceMovesByItselfWithAutoMove) {
     m.Start();
     PlayerControl& red = m.player(0);
     for (int k = 1; k < 4; ++k)
-        red.chess[k]->isCompleted = true;
+        m.control().SetFinished(0, k, true);
     m.RunUntil([&] { return m.log.touches.size() >= 1; });
     EXPECT_EQ(m.log.touches.front(), (std::pair<int, int>{0, 80}));
     m.RunUntil([&] { return !red.isPlayerTurn && red.chess[0]->currentPosition() == 76; });
@@ -276,7 +276,7 @@ TEST(TurnEngine, ThreeColoursEndWhenOneIsLeft) {
     m.RunToEnd();
     ASSERT_TRUE(m.hud.gameOver);
     EXPECT_EQ(m.hud.wins.size(), 2u);
-    EXPECT_EQ(m.control().winStateCount, 2);
+    EXPECT_EQ(m.control().winStateCount(), 2);
 }
 
 TEST(TurnEngine, APersonOnTurnIsWaitedFor) {
@@ -297,54 +297,55 @@ struct ChoiceFixture : MatchFixture {
         Start();  // creates the pieces; the loop is still in its opening pause
     }
     int Choose(AILevelType level, int dice) {
-        control().playerDiceNumber[0] = dice;
+        control().SetUpTurn(0, dice);
         return control().AIChoice(0, level);
     }
 };
 
 TEST(ComputerPlayer, MidPrefersTakeOffToAPlainSixButAJumpingSixBeatsIt) {
     ChoiceFixture f;
-    f.player(0).ForceChessGoTo(0, 33);             // 6 steps to 39 (Green's... not Red's colour)
+    (void)f.control().Place(0, 0, 33);             // 6 steps to 39 (Green's... not Red's colour)
     EXPECT_EQ(f.Choose(AILevelType::Mid, 6), 80);  // take-off 7 > 6
-    f.player(0).ForceChessGoTo(0, 34);             // 6 steps to 40 (Red), jump to 44: 10
+    (void)f.control().Place(0, 0, 34);             // 6 steps to 40 (Red), jump to 44: 10
     EXPECT_EQ(f.Choose(AILevelType::Mid, 6), 34);
 }
 
 TEST(ComputerPlayer, HighPrefersACaptureAndBetweenCapturesTheLongerMove) {
     ChoiceFixture f;
-    f.player(0).ForceChessGoTo(0, 33);
-    f.player(0).ForceChessGoTo(1, 30);
-    f.player(1).ForceChessGoTo(0, 35);  // piece 0 reaches it with 2
+    (void)f.control().Place(0, 0, 33);
+    (void)f.control().Place(0, 1, 30);
+    (void)f.control().Place(1, 0, 35);  // piece 0 reaches it with 2
     EXPECT_EQ(f.Choose(AILevelType::High, 2), 33);
     EXPECT_EQ(f.Choose(AILevelType::Mid, 2), 80);  // Mid: a take-off (7) over a capture
-    f.player(1).ForceChessGoTo(1, 32);             // piece 1 captures too, then jumps on to 36
+    (void)f.control().Place(1, 1, 32);             // piece 1 captures too, then jumps on to 36
     EXPECT_EQ(f.Choose(AILevelType::High, 2), 30);
 }
 
 TEST(ComputerPlayer, ExactFinishScoresTwelveAndBounceCountsBack) {
     ChoiceFixture f;
-    PlayerControl& red = f.player(0);
-    red.ForceChessGoTo(0, 54);  // three from the final cell
-    int kills = 0, distance = 0;
-    red.AITestMove(54, 1, 3, kills, distance);
-    EXPECT_EQ(distance, 12);
-    red.AITestMove(54, 1, 5, kills, distance);  // 3 on, 2 back
-    EXPECT_EQ(distance, 1);
-    red.ForceChessGoTo(1, 10);
+    (void)f.control().Place(0, 0, 54);  // three from the final cell
+    // The look-ahead resolves the move on a copy of the state.
+    auto distance = [&](int step) {
+        MatchState s = f.control().state();
+        return ResolveMove(s, f.config.rule(), 0, 54, 0b0001, 1, step, 0).distance;
+    };
+    EXPECT_EQ(distance(3), 12);
+    EXPECT_EQ(distance(5), 1);  // 3 on, 2 back
+    (void)f.control().Place(0, 1, 10);
     EXPECT_EQ(f.Choose(AILevelType::Mid, 3), 54);
 }
 
 TEST(ComputerPlayer, MidKeepsTheLowerPieceOnEqualScores) {
     ChoiceFixture f;
-    f.player(0).ForceChessGoTo(2, 13);
-    f.player(0).ForceChessGoTo(1, 14);
+    (void)f.control().Place(0, 2, 13);
+    (void)f.control().Place(0, 1, 14);
     EXPECT_EQ(f.Choose(AILevelType::Mid, 1), 14);  // piece 1 comes first in number order
 }
 
 TEST(ComputerPlayer, LowPicksOnlyMovablePiecesEachAboutHalfTheTime) {
     ChoiceFixture f;
-    f.player(0).ForceChessGoTo(0, 13);
-    f.player(0).ForceChessGoTo(1, 20);
+    (void)f.control().Place(0, 0, 13);
+    (void)f.control().Place(0, 1, 20);
     platform::SeededRandom random(4);
     f.control().random = &random;
     std::map<int, int> picks;
