@@ -156,6 +156,9 @@ std::string CheckMatchState(const MatchState& s) {
                 return "a piece of " + std::string(kColorLabel[c]) + " cannot stand on cell " +
                        std::to_string(cell);
             if (s.IsFinished(c, k) && cell != airport) return "a finished piece is not at home";
+            // Pieces that reach their final cell go home when the turn ends.
+            if (cell == movingOrder[c][kRouteFinal] && s.stage != GameStage::STAGE_CHECK_COMPLETE)
+                return "a piece rests on its final cell";
             if (s.level[c][k] < 0 || s.level[c][k] >= kBoardCells)
                 return "stack place out of range";
         }

@@ -33,6 +33,14 @@ TEST_P(BenchSignature, MatchesTheCommittedValue) {
     EXPECT_EQ(HashText(run.signature), c.signature);
 }
 
+// The rules and the computer player alone play the same matches to the same end.
+TEST_P(BenchSignature, TheRulesAloneGiveTheSameValue) {
+    const SignatureCase& c = GetParam();
+    const BenchRun run = PlayBench(c.matches, c.seed, BenchEngine::Rules);
+    ASSERT_EQ(run.unfinished, -1);
+    EXPECT_EQ(HashText(run.signature), c.signature);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Seeds, BenchSignature,
     ::testing::Values(SignatureCase{"TenFromSeed100", 100, 10, "77de453bb22d5f74", false},

@@ -1,0 +1,181 @@
+// The match state as a value (copy, compare, hash, stored form, refused positions) and the door:
+// orders that do not fit the state are refused with a reason and change nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/board.hpp"
+#include "core/match_rules.hpp"
+#include "core/match_state.hpp"
+#include "core/scenario.hpp"
+
+namespace skyrace::core {
+namespace {
+
+constexpr PlayerColor kRed = 0, kGreen = 1, kBlue = 2;
+
+/// Red and Green in play, Red on turn after rolling `dice`, ready to move.
+MatchState RedToMove(int dice) {
+    MatchState s = MatchState::Start(0b0011, 0b0001);
+    EXPECT_TRUE(SetUpTurn(s, kRed, dice));
+    return s;
+}
+
+Order O(Order::Kind kind, int color, int value = 0) {
+    return Order{kind, static_cast<std::int8_t>(color), static_cast<std::int8_t>(value)};
+}
+
+TEST(MatchState, StoredFormRoundTripsAndTheHashSeesEveryField) {
+    MatchState s = RedToMove(4);
+    ASSERT_EQ(PlacePiece(s, kRed, 1, 30), "");
+    ASSERT_EQ(PlacePiece(s, kGreen, 2, 30 + 4), "");
+    s.diceDrawn = 0x01020304;
+    const std::vector<std::uint8_t> bytes = SaveMatchState(s);
+    EXPECT_EQ(bytes.size(), 1 + sizeof(MatchState));
+    EXPECT_EQ(bytes[0], kMatchStateVersion);
+    const auto back = LoadMatchState(bytes);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, s);
+    EXPECT_EQ(back->Hash(), s.Hash());
+    MatchState other = s;
+    ++other.diceDrawn;
+    EXPECT_NE(other.Hash(), s.Hash());
+    other = s;
+    other.level[kRed][1] = 1;
+    EXPECT_NE(other.Hash(), s.Hash());
+    // Positions no match reaches: a finished piece on the board, a piece resting on its final
+    // cell outside the end of a turn.
+    other = s;
+    other.finished[kRed] = 0b0010;
+    EXPECT_NE(CheckMatchState(other), "");
+    other = s;
+    ASSERT_EQ(PlacePiece(other, kRed, 2, 57), "");
+    EXPECT_NE(CheckMatchState(other), "");
+    other.stage = GameStage::STAGE_CHECK_COMPLETE;
+    EXPECT_EQ(CheckMatchState(other), "");
+}
+
+struct BadBytes {
+    const char* name;
+    int offset;  // byte of the stored form to change (after the version byte: the fields)
+    int value;
+    const char* reason;
+};
+
+class LoadRefuses : public ::testing::TestWithParam<BadBytes> {};
+
+// A position that no match can reach is refused where it enters.
+TEST_P(LoadRefuses, UnreachablePositions) {
+    const BadBytes& b = GetParam();
+    std::vector<std::uint8_t> bytes = SaveMatchState(RedToMove(3));
+    if (b.offset < 0) {
+        bytes.resize(bytes.size() - 1);
+    } else {
+        bytes[static_cast<std::size_t>(b.offset)] = static_cast<std::uint8_t>(b.value);
+    }
+    std::string why;
+    EXPECT_FALSE(LoadMatchState(bytes, &why).has_value());
+    EXPECT_NE(why.find(b.reason), std::string::npos) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadRefuses,
+    ::testing::Values(BadBytes{"Version", 0, 9, "version"}, BadBytes{"Short", -1, 0, "length"},
+                      // Red piece 0 on Green's take-off cell, then on no cell at all.
+                      BadBytes{"OtherTakeOff", 1, 77, "cannot stand on cell 77"},
+                      BadBytes{"NoCell", 1, 90, "cannot stand on cell 90"},
+                      // Blue does not play: its pieces stay home.
+                      BadBytes{"AbsentColourOnBoard", 1 + 2 * 4, 10, "cannot stand"},
+                      BadBytes{"DiceSeven", 1 + 32 + 4, 7, "dice"},
+                      BadBytes{"ColourMask", 1 + 48, 0x13, "colour masks"},
+                      BadBytes{"TurnOutOfRange", 1 + 52, 5, "turn"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Refused {
+    const char* name;
+    Order order;
+    Refusal refusal;
+};
+
+class DoorRefuses : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(DoorRefuses, AndChangesNothing) {
+    MatchState s = RedToMove(3);
+    ASSERT_EQ(PlacePiece(s, kRed, 0, 10), "");
+    const MatchState before = s;
+    const Outcome o = Apply(s, RuleParameter::SetA(), GetParam().order);
+    EXPECT_EQ(o.refusal, GetParam().refusal) << RefusalText(o.refusal);
+    EXPECT_EQ(o.events.size(), 0);
+    EXPECT_EQ(s, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, DoorRefuses,
+    ::testing::Values(
+        Refused{"NotOnTurn", O(Order::Touch, kGreen, 81), Refusal::NotOnTurn},
+        Refused{"NotInPlay", O(Order::Touch, kBlue, 82), Refusal::NotInPlay},
+        Refused{"BadColour", O(Order::Touch, 7, 10), Refusal::NotInPlay},
+        Refused{"RollWhenMoving", O(Order::Roll, kRed, 4), Refusal::WrongStage},
+        Refused{"EndTurnBeforeTheMove", O(Order::EndTurn, kRed), Refusal::WrongStage},
+        Refused{"NoCell", O(Order::Touch, kRed, 84), Refusal::OutOfRange},
+        Refused{"EmptyCell", O(Order::Touch, kRed, 11), Refusal::NotMovable},
+        Refused{"OtherAirport", O(Order::Touch, kRed, 81), Refusal::NotMovable},
+        Refused{"TakeOffOnAThree", O(Order::Touch, kRed, 80), Refusal::NotMovable},
+        Refused{"ConfirmWithoutPick", O(Order::Confirm, kRed), Refusal::NothingPicked},
+        Refused{"HowManyWithoutPick", O(Order::HowMany, kRed, 1), Refusal::NothingPicked},
+        Refused{"PutBackWithoutPick", O(Order::PutBack, kRed), Refusal::NothingPicked}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Door, ARollOutOfRangeOrAfterTheEndIsRefused) {
+    MatchState s = MatchState::Start(0b0011, 0);
+    const MatchState before = s;
+    EXPECT_EQ(Apply(s, RuleParameter::SetA(), O(Order::Roll, kRed, 0)).refusal,
+              Refusal::OutOfRange);
+    EXPECT_EQ(Apply(s, RuleParameter::SetA(), O(Order::Roll, kRed, 7)).refusal,
+              Refusal::OutOfRange);
+    EXPECT_EQ(s, before);
+    s.over = 1;
+    EXPECT_EQ(Apply(s, RuleParameter::SetA(), O(Order::Roll, kRed, 3)).refusal, Refusal::MatchOver);
+}
+
+TEST(Door, APickTheMoveAndTheEndOfTheTurnInOrder) {
+    MatchState s = RedToMove(3);
+    ASSERT_EQ(PlacePiece(s, kRed, 0, 10), "");
+    ASSERT_EQ(PlacePiece(s, kRed, 1, 10), "");
+    ASSERT_EQ(PlacePiece(s, kGreen, 0, 13), "");
+    const RuleParameter a = RuleParameter::SetA();
+    Outcome o = Apply(s, a, O(Order::Touch, kRed, 10));
+    ASSERT_TRUE(o.accepted());
+    EXPECT_EQ(s.pickMask, 0b0011);  // set A moves whole stacks
+    EXPECT_EQ(Apply(s, a, O(Order::Touch, kRed, 10)).refusal, Refusal::AlreadyPicked);
+    o = Apply(s, a, O(Order::HowMany, kRed, 1));
+    ASSERT_TRUE(o.accepted());
+    EXPECT_EQ(s.pickMask, 0b0010);  // the top piece stays picked
+    o = Apply(s, a, O(Order::Confirm, kRed));
+    ASSERT_TRUE(o.accepted());
+    EXPECT_EQ(s.Cell(kRed, 1), 13);
+    EXPECT_EQ(s.Cell(kGreen, 0), 81);  // captured on landing
+    EXPECT_EQ(o.move.kills, 1);
+    EXPECT_EQ(s.stage, GameStage::STAGE_CHECK_COMPLETE);
+    EXPECT_EQ(Apply(s, a, O(Order::Confirm, kRed)).refusal, Refusal::WrongStage);  // once only
+    o = Apply(s, a, O(Order::EndTurn, kRed));
+    ASSERT_TRUE(o.accepted());
+    EXPECT_EQ(s.Current(), kGreen);
+    EXPECT_EQ(s.stage, GameStage::STAGE_ROLL);
+}
+
+TEST(Door, ALeavingColourIsPlayedByTheComputerOnEveryDevice) {
+    MatchState s = MatchState::Start(0b0011, 0b0011);
+    Outcome o = Apply(s, RuleParameter::SetA(), O(Order::Leave, kGreen));
+    ASSERT_TRUE(o.accepted());
+    EXPECT_FALSE(s.IsHuman(kGreen));
+    EXPECT_EQ(s.left, 0b0010);
+    EXPECT_EQ(s.humansAtStart, 2);  // the end condition still counts the persons who began
+    o = Apply(s, RuleParameter::SetA(), O(Order::Leave, kGreen));
+    EXPECT_TRUE(o.accepted());
+    EXPECT_EQ(o.events.size(), 0);  // once is enough
+}
+
+}  // namespace
+}  // namespace skyrace::core
