@@ -1,42 +1,29 @@
 #include "core/game_rule.hpp"
 
+#include "core/rule_switches.hpp"
+
 #include <string_view>
 
 namespace skyrace::core {
 
-const std::array<const char*, RuleParameter::kFields> RuleParameter::kFieldNames = {
-    "startNumber",
-    "triple6",
-    "isTrackedMove",
-    "isTrackedMoveAtStart",
-    "canInterceptMoreChess",
-    "canPassThrough",
-    "isCannotPassThroughRebound",
-    "canJumpThrough",
-    "canFlyThrough",
-    "isCanNotFlyThenJump",
-    "isOnePlayerFinishEngGame",
-};
+static_assert(kRuleSwitches.size() == RuleParameter::kFields);
+
+namespace {
+RuleParameter FromTable(int RuleSwitch::*value, int ruleIndex) {
+    RuleParameter r;
+    for (int k = 0; k < RuleParameter::kFields; ++k)
+        r.SetField(k, kRuleSwitches[k].*value);
+    r.ruleIndex = ruleIndex;
+    return r;
+}
+}  // namespace
 
 RuleParameter RuleParameter::SetA() {
-    return RuleParameter{};
+    return FromTable(&RuleSwitch::setA, 0);
 }
 
 RuleParameter RuleParameter::SetB() {
-    RuleParameter r;
-    r.startNumber = 1;
-    r.triple6 = 1;
-    r.isTrackedMove = true;
-    r.isTrackedMoveAtStart = false;
-    r.canInterceptMoreChess = false;
-    r.canPassThrough = false;
-    r.isCannotPassThroughRebound = true;
-    r.canJumpThrough = false;
-    r.canFlyThrough = false;
-    r.isCanNotFlyThenJump = false;
-    r.isOnePlayerFinishEngGame = false;
-    r.ruleIndex = 1;
-    return r;
+    return FromTable(&RuleSwitch::setB, 1);
 }
 
 std::string RuleParameter::Key(int slot, int k) {
@@ -44,10 +31,7 @@ std::string RuleParameter::Key(int slot, int k) {
 }
 
 int RuleParameter::FieldIndex(std::string_view name) {
-    for (int k = 0; k < kFields; ++k) {
-        if (name == kFieldNames[k]) return k;
-    }
-    return -1;
+    return RuleSwitchIndex(name);
 }
 
 int RuleParameter::Field(int k) const {
@@ -129,11 +113,7 @@ void RuleParameter::LoadRule(int number, const platform::Preferences& prefs) {
     } else if (source == 2 || source == 3) {
         for (int k = 0; k < kFields; ++k) {
             const int stored = prefs.GetInt(Key(n, k));
-            if (k < 2) {
-                SetField(k, stored >= 0 && stored <= 3 ? stored : 0);
-            } else {
-                SetField(k, stored);
-            }
+            SetField(k, kRuleSwitches[k].InRange(stored) ? stored : 0);
         }
     } else {
         *this = SetA();
@@ -155,10 +135,11 @@ std::string GameRule::SetByName(std::string_view field, int value) {
                                             : nullptr;
     const int k = RuleParameter::FieldIndex(field);
     if (option == nullptr && k < 0) return "unknown field " + std::string(field);
-    const int hi = (k == 0 || k == 1) ? 3 : 1;
-    if (value < 0 || value > hi) {
-        return std::string(field) + " must be 0.." + std::to_string(hi) + ": " +
-               std::to_string(value);
+    const int lo = option != nullptr ? 0 : kRuleSwitches[k].lo;
+    const int hi = option != nullptr ? 1 : kRuleSwitches[k].hi;
+    if (value < lo || value > hi) {
+        return std::string(field) + " must be " + std::to_string(lo) + ".." + std::to_string(hi) +
+               ": " + std::to_string(value);
     }
     if (option != nullptr) {
         *option = value == 1;

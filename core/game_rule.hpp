@@ -45,9 +45,7 @@ class RuleParameter {
     void SetField(int k, int value);
     /// Stored key of field k in user slot `slot`: "CustomerRule-<slot-1>-<k>".
     [[nodiscard]] static std::string Key(int slot, int k);
-    /// Field names in key order ("startNumber", "triple6", "isTrackedMove", ...).
-    static const std::array<const char*, kFields> kFieldNames;
-    /// The field number of a name, or -1.
+    /// The field number of a name, or -1 (the names and ranges are kRuleSwitches').
     [[nodiscard]] static int FieldIndex(std::string_view name);
 
     friend bool operator==(const RuleParameter&, const RuleParameter&) = default;

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core/rule_switches.hpp"
+
 namespace skyrace::net {
 
 namespace {
@@ -11,26 +13,31 @@ using core::GameRule;
 using core::PlayerType;
 using core::RuleParameter;
 
-// Where each rule-set field travels: integers 10 and 11 are fields 0 and 1, flags 3..11 are
-// fields 2..10, so flag i is field i - 1.
-constexpr int kFirstRuleInt = 10;
-constexpr int kFirstRuleFlag = 3;
-constexpr int kRuleIntFields = 2;
+using core::kRuleSwitches;
 
-constexpr std::array<FieldInfo, kRuleSetInts> kIntFields{{
-    {"colorIndex", FieldRange{0, kColorSchemes - 1}},
-    {"themes", FieldRange{0, kThemes - 1}},
-    {"player[0]", FieldRange{0, 2}},
-    {"AILevel[0]", FieldRange{0, 2}},
-    {"player[1]", FieldRange{0, 2}},
-    {"AILevel[1]", FieldRange{0, 2}},
-    {"player[2]", FieldRange{0, 2}},
-    {"AILevel[2]", FieldRange{0, 2}},
-    {"player[3]", FieldRange{0, 2}},
-    {"AILevel[3]", FieldRange{0, 2}},
-    {"startNumber", FieldRange{0, 3}},
-    {"triple6", FieldRange{0, 3}},
-}};
+// Integers 0..9 are the colour settings and the seats; the rule switches' own slots (integers
+// 10 and 11, flags 3..11) come from their table.
+constexpr std::array<FieldInfo, kRuleSetInts> kIntFields = [] {
+    std::array<FieldInfo, kRuleSetInts> f{{
+        {"colorIndex", FieldRange{0, kColorSchemes - 1}},
+        {"themes", FieldRange{0, kThemes - 1}},
+        {"player[0]", FieldRange{0, 2}},
+        {"AILevel[0]", FieldRange{0, 2}},
+        {"player[1]", FieldRange{0, 2}},
+        {"AILevel[1]", FieldRange{0, 2}},
+        {"player[2]", FieldRange{0, 2}},
+        {"AILevel[2]", FieldRange{0, 2}},
+        {"player[3]", FieldRange{0, 2}},
+        {"AILevel[3]", FieldRange{0, 2}},
+    }};
+    for (const core::RuleSwitch& r : kRuleSwitches) {
+        if (!r.flag) {
+            f[r.syncSlot] = {r.name,
+                             FieldRange{static_cast<double>(r.lo), static_cast<double>(r.hi)}};
+        }
+    }
+    return f;
+}();
 
 }  // namespace
 
@@ -42,15 +49,18 @@ std::vector<WireCall> RuleSetSequence(const GameRule& rule, const ColourSettings
         ints[2 + 2 * c] = static_cast<int>(rule.player[c]);
         ints[3 + 2 * c] = static_cast<int>(rule.AILevel[c]);
     }
-    for (int k = 0; k < kRuleIntFields; ++k)
-        ints[kFirstRuleInt + k] = rule.rule().Field(k);
-
     std::array<bool, kRuleSetFlags> flags{};
     flags[0] = rule.isAutoMove;
     flags[1] = rule.isAutoRoll;
     flags[2] = rule.isNeedConfirm;
-    for (int i = kFirstRuleFlag; i < kRuleSetFlags; ++i)
-        flags[i] = rule.rule().Field(i - 1) == 1;
+    for (int k = 0; k < RuleParameter::kFields; ++k) {
+        const core::RuleSwitch& r = kRuleSwitches[k];
+        if (r.flag) {
+            flags[r.syncSlot] = rule.rule().Field(k) == 1;
+        } else {
+            ints[r.syncSlot] = rule.rule().Field(k);
+        }
+    }
 
     std::vector<WireCall> calls;
     calls.reserve(kRuleSetInts + kRuleSetFlags + 1);
@@ -97,13 +107,13 @@ std::optional<WireError> RuleSetReceiver::Apply(GameRule& rule, ColourSettings& 
         rule.player[c] = static_cast<PlayerType>(ints[2 + 2 * c]);
         rule.AILevel[c] = static_cast<AILevelType>(ints[3 + 2 * c]);
     }
-    for (int k = 0; k < kRuleIntFields; ++k)
-        rule.rule().SetField(k, ints[kFirstRuleInt + k]);
     rule.isAutoMove = flags[0];
     rule.isAutoRoll = flags[1];
     rule.isNeedConfirm = flags[2];
-    for (int i = kFirstRuleFlag; i < kRuleSetFlags; ++i)
-        rule.rule().SetField(i - 1, flags[i] ? 1 : 0);
+    for (int k = 0; k < RuleParameter::kFields; ++k) {
+        const core::RuleSwitch& r = kRuleSwitches[k];
+        rule.rule().SetField(k, r.flag ? (flags[r.syncSlot] ? 1 : 0) : ints[r.syncSlot]);
+    }
     return std::nullopt;
 }
 
