@@ -109,7 +109,8 @@ class GameController {
     [[nodiscard]] std::string_view ColorKey(PlayerColor c, int kind) const;
 
     MatchContext& context_;
-    platform::TaskId loopTask_ = 0;
+    platform::Node& playersNode_;  // owns the turn engine's task
+    platform::TaskHandle loopTask_;
     // Message keys built once: colour label + " Player" / " Turn".
     std::array<std::array<std::string, 2>, kColors> colorKeys_;
 };

@@ -234,7 +234,7 @@ void PlayerControl::MoveChessWithStep(int step) {
     // One move at a time: a second confirmation while the stack walks would move it twice.
     if (currentPickupNumber == kNoCell || moveRunning()) return;
     context_.touchColor = -1;
-    movingTask_ = context_.scheduler.Start(ChessMovingWithStep(step), &node_);
+    movingTask_ = context_.scheduler.Start(ChessMovingWithStep(step), node_);
 }
 
 void PlayerControl::ChessMoveTo(int number) {

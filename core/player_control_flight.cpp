@@ -72,7 +72,7 @@ void PlayerControl::ChessFly() {
     if (control_.CanKillChessOn(mid.index, playerColor)) FireToFlypathMid();
     if (clearsEnd)
         context_.scheduler.Delay(
-            0.4, [this] { FireToFlypathEnd(); }, &node_);
+            0.4, [this] { FireToFlypathEnd(); }, node_);
     board_.roads[currentPickupNumber].addChess(-size);
     currentPickupNumber = end.index;
     const int e = end.index;
@@ -84,14 +84,14 @@ void PlayerControl::FireToFlypathMid() {
     const RoadInfo& mid = board_.roads[movingOrder[kRouteFlyMid]];
     context_.ports.effects->FireLaser(picker_.WorldPosition(), mid.ChessPosition(0), 0.2f);
     context_.scheduler.Delay(
-        0.15, [this] { DestoryFlypathMidChess(); }, &node_);
+        0.15, [this] { DestoryFlypathMidChess(); }, node_);
 }
 
 void PlayerControl::FireToFlypathEnd() {
     const RoadInfo& end = board_.roads[movingOrder[kRouteFlyEnd]];
     context_.ports.effects->FireLaser(picker_.WorldPosition(), end.ChessPosition(0), 0.2f);
     context_.scheduler.Delay(
-        0.15, [this] { DestoryFlypathEndChess(); }, &node_);
+        0.15, [this] { DestoryFlypathEndChess(); }, node_);
 }
 
 void PlayerControl::DestroyEnemiesOn(int cell) {

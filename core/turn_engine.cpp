@@ -28,7 +28,7 @@ void GameController::Initial() {
         isGameCompleted = true;
         stage = GameStage::STAGE_GAMEOVER;
     }
-    loopTask_ = context_.scheduler.Start(GameLoop());
+    loopTask_ = context_.scheduler.StartOwned(GameLoop(), playersNode_);
 }
 
 void GameController::LoadChessInfo() {

@@ -17,12 +17,8 @@ void Suspend(std::coroutine_handle<Task::promise_type> h, detail::WaitKind kind)
     root.minFrame = root.scheduler->clock().frame() + 1;
 }
 
-bool OwnerGone(bool owned, const WeakLife& owner) {
-    return owned && owner.expired();
-}
-
 bool Dead(const detail::TaskRoot& root, Task::Handle handle) {
-    return root.stopped || handle.done() || OwnerGone(root.owned, root.owner);
+    return root.stopped || handle.done() || root.owner.expired();
 }
 
 }  // namespace
@@ -44,7 +40,27 @@ void EndOfFrame::await_suspend(std::coroutine_handle<Task::promise_type> h) cons
 
 void WaitUntil::await_suspend(std::coroutine_handle<Task::promise_type> h) {
     Suspend(h, detail::WaitKind::Until);
-    RootOf(h).until = std::move(condition);
+    detail::TaskRoot& r = RootOf(h);
+    r.until = std::move(condition);
+    r.timedOut = false;
+    r.hasDeadline = timeout.has_value();
+    if (timeout) r.wakeAt = r.scheduler->clock().now() + *timeout;
+    root = &r;
+}
+
+void EndTask::await_suspend(std::coroutine_handle<Task::promise_type> h) const noexcept {
+    detail::TaskRoot& r = RootOf(h);
+    Suspend(h, detail::WaitKind::None);
+    r.stopped = r.scheduler->reapNeeded_ = true;
+}
+
+bool TaskHandle::running() const {
+    return id_ != 0 && !schedulerLife_.expired() && scheduler_->IsRunning(id_);
+}
+
+void TaskHandle::Stop() {
+    if (id_ != 0 && !schedulerLife_.expired()) scheduler_->Stop(id_);
+    id_ = 0;
 }
 
 bool WaitFor::await_suspend(std::coroutine_handle<Task::promise_type> h) const noexcept {
@@ -55,18 +71,17 @@ bool WaitFor::await_suspend(std::coroutine_handle<Task::promise_type> h) const n
 }
 
 Scheduler::~Scheduler() {
+    // Handles held in the frames destroyed here must not call back.
+    life_.reset();
     StopAll();
 }
 
-TaskId Scheduler::Start(Task task, const Node* owner) {
+TaskId Scheduler::Start(Task task, const Node& owner) {
     if (!task.valid()) return 0;
     auto root = std::make_unique<detail::TaskRoot>();
     root->scheduler = this;
     root->id = nextId_++;
-    if (owner != nullptr) {
-        root->owner = owner->life();
-        root->owned = true;
-    }
+    root->owner = owner.life();
     Task::Handle handle = std::exchange(task.handle_, {});
     handle.promise().root = root.get();
     root->leaf = handle;
@@ -78,10 +93,13 @@ TaskId Scheduler::Start(Task task, const Node* owner) {
     return running ? id : 0;
 }
 
-void Scheduler::Delay(double seconds, std::function<void()> fn, const Node* owner) {
-    Delayed d{clock_.now() + ToMicros(seconds),   clock_.frame() + 1, nextSeq_++, std::move(fn),
-              owner ? owner->life() : WeakLife{}, owner != nullptr};
-    delayed_.push_back(std::move(d));
+TaskHandle Scheduler::StartOwned(Task task, const Node& owner) {
+    return TaskHandle(*this, life_, Start(std::move(task), owner));
+}
+
+void Scheduler::Delay(double seconds, std::function<void()> fn, const Node& owner) {
+    delayed_.push_back(Delayed{clock_.now() + ToMicros(seconds), clock_.frame() + 1, nextSeq_++,
+                               std::move(fn), owner.life()});
 }
 
 void Scheduler::Stop(TaskId id) {
@@ -105,7 +123,7 @@ bool Scheduler::IsRunning(TaskId id) const {
            });
 }
 
-bool Scheduler::Ready(const detail::TaskRoot& root, bool endOfFrame) const {
+bool Scheduler::Ready(detail::TaskRoot& root, bool endOfFrame) const {
     using detail::WaitKind;
     if (clock_.frame() < root.minFrame) return false;
     switch (root.wait) {
@@ -118,7 +136,10 @@ bool Scheduler::Ready(const detail::TaskRoot& root, bool endOfFrame) const {
         case WaitKind::Time:
             return !endOfFrame && clock_.now() >= root.wakeAt;
         case WaitKind::Until:
-            return !endOfFrame && root.until();
+            if (endOfFrame) return false;
+            if (root.until()) return true;
+            if (root.hasDeadline && clock_.now() >= root.wakeAt) return root.timedOut = true;
+            return false;
         case WaitKind::Task:
             return !endOfFrame && !IsRunning(root.waitTask);
     }
@@ -138,15 +159,22 @@ void Scheduler::Resume(std::size_t index) {
 }
 
 void Scheduler::Reap() {
-    if (!reapNeeded_) return;
-    reapNeeded_ = false;
-    std::erase_if(tasks_, [](Running& r) {
-        if (Dead(*r.root, r.handle)) {
-            r.handle.destroy();
+    if (reaping_) return;  // a frame being destroyed stopped a task: the loop below takes it
+    reaping_ = true;
+    while (reapNeeded_) {
+        reapNeeded_ = false;
+        // Take the dead out first: destroying a frame may stop other tasks (a handle in it).
+        std::vector<Running>& dead = deadScratch_;
+        std::erase_if(tasks_, [&dead](Running& r) {
+            if (!Dead(*r.root, r.handle)) return false;
+            dead.push_back(std::move(r));
             return true;
-        }
-        return false;
-    });
+        });
+        for (auto& r : dead)
+            r.handle.destroy();
+        dead.clear();
+    }
+    reaping_ = false;
 }
 
 void Scheduler::Step() {
@@ -165,7 +193,7 @@ void Scheduler::Step() {
         std::vector<Delayed> due = std::move(dueScratch_);
         due.clear();
         std::erase_if(delayed_, [&](Delayed& d) {
-            if (OwnerGone(d.owned, d.owner)) return true;
+            if (d.owner.expired()) return true;
             if (clock_.frame() >= d.minFrame && clock_.now() >= d.at) {
                 due.push_back(std::move(d));
                 return true;
@@ -177,7 +205,7 @@ void Scheduler::Step() {
         });
         for (auto& d : due) {
             // An earlier call of this batch may have destroyed the owner.
-            if (OwnerGone(d.owned, d.owner)) continue;
+            if (d.owner.expired()) continue;
             d.fn();
         }
         due.clear();
@@ -220,9 +248,10 @@ std::optional<Micros> Scheduler::nextWakeTime() const {
         if (!best || t < *best) best = t;
     };
     for (const auto& r : tasks_) {
-        if (r.root->wait == detail::WaitKind::Time && !Dead(*r.root, r.handle)) {
-            consider(r.root->wakeAt);
-        }
+        const detail::TaskRoot& root = *r.root;
+        const bool timed = root.wait == detail::WaitKind::Time ||
+                           (root.wait == detail::WaitKind::Until && root.hasDeadline);
+        if (timed && !Dead(root, r.handle)) consider(root.wakeAt);
     }
     for (const auto& d : delayed_)
         consider(d.at);

@@ -767,7 +767,7 @@ class PenaltyTest : public MatchFixture {
         Piece(kRed, 2).node().SetWorldRotation(platform::QuatFromEuler({180, 0, 0}));
     }
     platform::TaskId Penalty(bool state) {
-        return scheduler.Start(P(kRed).KillAllChess(state), &P(kRed).node());
+        return scheduler.Start(P(kRed).KillAllChess(state), P(kRed).node());
     }
 };
 
