@@ -1,8 +1,105 @@
 #include "platform/task.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace skyrace::platform {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SKYRACE_HEAP_FRAMES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKYRACE_HEAP_FRAMES 1
+#endif
+#endif
+
+namespace detail {
+
+namespace {
+
+/// Free frames of one thread, one list per 64-byte size class up to 4 KiB (larger frames go to
+/// the heap). A list keeps at most kMaxFree frames; the rest go back to the heap.
+class FramePool {
+  public:
+    static constexpr std::size_t kGranule = 64;
+    static constexpr std::size_t kClasses = 64;
+    static constexpr int kMaxFree = 256;
+
+    FramePool() = default;
+    FramePool(const FramePool&) = delete;
+    FramePool& operator=(const FramePool&) = delete;
+    ~FramePool() {
+        for (auto& list : lists_) {
+            while (list.head != nullptr) {
+                Block* next = list.head->next;
+                ::operator delete(list.head);
+                list.head = next;
+            }
+        }
+    }
+
+    static std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule; }
+
+    void* Allocate(std::size_t size) {
+        const std::size_t c = ClassOf(size);
+        if (c >= kClasses) return ::operator new(size);
+        List& list = lists_[c];
+        if (list.head == nullptr) return ::operator new(c* kGranule);
+        Block* b = list.head;
+        list.head = b->next;
+        --list.count;
+        return b;
+    }
+
+    void Free(void* frame, std::size_t size) noexcept {
+        const std::size_t c = ClassOf(size);
+        List& list = lists_[c < kClasses ? c : 0];
+        if (c >= kClasses || list.count >= kMaxFree) {
+            ::operator delete(frame);
+            return;
+        }
+        auto* b = static_cast<Block*>(frame);
+        b->next = list.head;
+        list.head = b;
+        ++list.count;
+    }
+
+  private:
+    struct Block {
+        Block* next;
+    };
+    struct List {
+        Block* head = nullptr;
+        int count = 0;
+    };
+    std::array<List, kClasses> lists_{};
+};
+
+FramePool& Pool() {
+    thread_local FramePool pool;
+    return pool;
+}
+
+}  // namespace
+
+void* AllocateFrame(std::size_t size) {
+#ifdef SKYRACE_HEAP_FRAMES
+    return ::operator new(size);
+#else
+    return Pool().Allocate(size);
+#endif
+}
+
+void FreeFrame(void* frame, std::size_t size) noexcept {
+#ifdef SKYRACE_HEAP_FRAMES
+    (void)size;
+    ::operator delete(frame);
+#else
+    Pool().Free(frame, size);
+#endif
+}
+
+}  // namespace detail
 
 namespace {
 

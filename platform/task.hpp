@@ -56,6 +56,12 @@ struct TaskRoot {
     bool stopped = false;
 };
 
+/// Coroutine frames come from per-thread free lists by size class, so the many short tasks of a
+/// match (a step, a pause) reuse memory instead of going to the heap each time. Sanitizer builds
+/// use the heap directly, so that a use after free of a frame is still reported.
+[[nodiscard]] void* AllocateFrame(std::size_t size);
+void FreeFrame(void* frame, std::size_t size) noexcept;
+
 }  // namespace detail
 
 /// The coroutine type of every task. Move-only; owns its frame until started or awaited.
@@ -64,6 +70,11 @@ class [[nodiscard]] Task {
     struct promise_type {
         detail::TaskRoot* root = nullptr;
         std::coroutine_handle<> continuation;
+
+        static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            detail::FreeFrame(frame, size);
+        }
 
         Task get_return_object() {
             return Task{std::coroutine_handle<promise_type>::from_promise(*this)};
