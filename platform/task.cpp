@@ -133,6 +133,7 @@ void NextFrame::await_suspend(std::coroutine_handle<Task::promise_type> h) const
 void EndOfFrame::await_suspend(std::coroutine_handle<Task::promise_type> h) const noexcept {
     Suspend(h, detail::WaitKind::EndOfFrame);
     RootOf(h).minFrame = RootOf(h).scheduler->clock().frame();
+    ++RootOf(h).scheduler->endOfFrameWaits_;
 }
 
 void WaitUntil::await_suspend(std::coroutine_handle<Task::promise_type> h) {
@@ -195,8 +196,9 @@ TaskHandle Scheduler::StartOwned(Task task, const Node& owner) {
 }
 
 void Scheduler::Delay(double seconds, std::function<void()> fn, const Node& owner) {
-    delayed_.push_back(Delayed{clock_.now() + ToMicros(seconds), clock_.frame() + 1, nextSeq_++,
-                               std::move(fn), owner.life()});
+    const Micros at = clock_.now() + ToMicros(seconds);
+    delayed_.push_back(Delayed{at, clock_.frame() + 1, nextSeq_++, std::move(fn), owner.life()});
+    delayedDue_ = std::min(delayedDue_, at);
 }
 
 void Scheduler::Stop(TaskId id) {
@@ -212,6 +214,7 @@ void Scheduler::StopAll() {
         r.root->stopped = reapNeeded_ = true;
     if (!stepping_) Reap();
     delayed_.clear();
+    delayedDue_ = kNever;
 }
 
 bool Scheduler::IsRunning(TaskId id) const {
@@ -245,6 +248,7 @@ bool Scheduler::Ready(detail::TaskRoot& root, bool endOfFrame) const {
 
 void Scheduler::Resume(std::size_t index) {
     detail::TaskRoot& root = *tasks_[index].root;
+    if (root.wait == detail::WaitKind::EndOfFrame) --endOfFrameWaits_;
     root.wait = detail::WaitKind::None;
     root.until = nullptr;
     std::coroutine_handle<> leaf = root.leaf;
@@ -267,8 +271,10 @@ void Scheduler::Reap() {
             dead.push_back(std::move(r));
             return true;
         });
-        for (auto& r : dead)
+        for (auto& r : dead) {
+            if (r.root->wait == detail::WaitKind::EndOfFrame) --endOfFrameWaits_;
             r.handle.destroy();
+        }
         dead.clear();
     }
     reaping_ = false;
@@ -297,6 +303,7 @@ void Scheduler::Step() {
             }
             return false;
         });
+        RecomputeDelayedDue();
         std::sort(due.begin(), due.end(), [](const Delayed& a, const Delayed& b) {
             return a.at != b.at ? a.at < b.at : a.seq < b.seq;
         });
@@ -310,7 +317,14 @@ void Scheduler::Step() {
     }
 }
 
+void Scheduler::RecomputeDelayedDue() {
+    delayedDue_ = kNever;
+    for (const auto& d : delayed_)
+        delayedDue_ = std::min(delayedDue_, d.at);
+}
+
 void Scheduler::StepEndOfFrame() {
+    if (endOfFrameWaits_ == 0) return;
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
         const Running& r = tasks_[i];
         if (r.root->wait != detail::WaitKind::EndOfFrame || Dead(*r.root, r.handle)) continue;
@@ -319,40 +333,34 @@ void Scheduler::StepEndOfFrame() {
     Reap();
 }
 
-bool Scheduler::needsNextFrame() const {
+bool Scheduler::NeedsNextFrame(Micros& wake) const {
     using detail::WaitKind;
-    return std::any_of(tasks_.begin(), tasks_.end(), [this](const Running& r) {
+    for (const auto& r : tasks_) {
+        const detail::TaskRoot& root = *r.root;
+        if (root.wait == WaitKind::None) continue;
         // A dead task's condition may read what died with its owner.
-        if (Dead(*r.root, r.handle)) return false;
-        switch (r.root->wait) {
+        if (Dead(root, r.handle)) continue;
+        switch (root.wait) {
             case WaitKind::Frame:
             case WaitKind::EndOfFrame:
                 return true;
             // Conditions are pure: one that holds now lets its task go on next frame.
             case WaitKind::Until:
-                return r.root->until();
+                if (root.until()) return true;
+                if (root.hasDeadline) wake = std::min(wake, root.wakeAt);
+                break;
             case WaitKind::Task:
-                return !IsRunning(r.root->waitTask);
-            default:
-                return false;
+                if (!IsRunning(root.waitTask)) return true;
+                break;
+            case WaitKind::Time:
+                wake = std::min(wake, root.wakeAt);
+                break;
+            case WaitKind::None:
+                break;
         }
-    });
-}
-
-std::optional<Micros> Scheduler::nextWakeTime() const {
-    std::optional<Micros> best;
-    auto consider = [&](Micros t) {
-        if (!best || t < *best) best = t;
-    };
-    for (const auto& r : tasks_) {
-        const detail::TaskRoot& root = *r.root;
-        const bool timed = root.wait == detail::WaitKind::Time ||
-                           (root.wait == detail::WaitKind::Until && root.hasDeadline);
-        if (timed && !Dead(root, r.handle)) consider(root.wakeAt);
     }
-    for (const auto& d : delayed_)
-        consider(d.at);
-    return best;
+    wake = std::min(wake, delayedDue_);
+    return false;
 }
 
 }  // namespace skyrace::platform

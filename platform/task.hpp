@@ -254,11 +254,11 @@ class Scheduler {
     /// Resumes the tasks waiting for the end of this frame.
     void StepEndOfFrame();
 
-    /// True when some task must run on the very next frame: next-frame or end-of-frame waits,
-    /// a condition that holds already, or an awaited task that has ended.
-    [[nodiscard]] bool needsNextFrame() const;
-    /// Earliest time a timed wait or delayed call is due, if any.
-    [[nodiscard]] std::optional<Micros> nextWakeTime() const;
+    /// When tasks and delayed calls next need a frame: true when some task must run on the very
+    /// next frame (next-frame or end-of-frame waits, a condition that holds already, an awaited
+    /// task that has ended); otherwise false, with `wake` lowered to the earliest time a timed
+    /// wait or delayed call is due (left as it is when there is none). One pass over the tasks.
+    [[nodiscard]] bool NeedsNextFrame(Micros& wake) const;
 
   private:
     friend struct WaitSeconds;
@@ -282,12 +282,16 @@ class Scheduler {
 
     [[nodiscard]] bool Ready(detail::TaskRoot& root, bool endOfFrame) const;
     void Resume(std::size_t index);
+    /// The earliest due time of the delayed calls, kept up to date by Delay and Step.
+    void RecomputeDelayedDue();
     void Reap();
 
     Clock& clock_;
     std::vector<Running> tasks_;
     std::vector<Delayed> delayed_;
     std::vector<Delayed> dueScratch_;   // reused between steps
+    Micros delayedDue_ = kNever;        // earliest `at` of delayed_
+    std::size_t endOfFrameWaits_ = 0;   // tasks waiting for the end of the frame
     std::vector<Running> deadScratch_;  // reused between reaps
     // Lets handles that outlive the scheduler know it has gone.
     std::shared_ptr<const bool> life_ = std::make_shared<const bool>(true);

@@ -49,6 +49,7 @@ TweenId Tweens::Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::v
     const Micros end = start + std::max<Micros>(0, ToMicros(seconds));
     tweens_.push_back(
         Tween{nextId_, kind, ease, &node, node.life(), start, end, from, mid, to, std::move(done)});
+    nextEnd_ = std::min(nextEnd_, end);
     return nextId_++;
 }
 
@@ -83,10 +84,18 @@ TweenId Tweens::ScaleTo(Node& node, glm::vec3 to, double seconds, Ease ease,
 
 void Tweens::Cancel(TweenId id) {
     std::erase_if(tweens_, [id](const Tween& t) { return t.id == id; });
+    RecomputeNextEnd();
 }
 
 void Tweens::CancelAll(const Node& node) {
     std::erase_if(tweens_, [&node](const Tween& t) { return t.node == &node; });
+    RecomputeNextEnd();
+}
+
+void Tweens::RecomputeNextEnd() {
+    nextEnd_ = kNever;
+    for (const auto& t : tweens_)
+        nextEnd_ = std::min(nextEnd_, t.end);
 }
 
 void Tweens::Apply(const Tween& t, float k) {
@@ -127,6 +136,7 @@ std::size_t Tweens::Step() {
         Apply(t, Evaluate(t.ease, k));
         return false;
     });
+    RecomputeNextEnd();
     const std::size_t count = finished.size();
     // Completions may start and finish other tweens, so run them from a list of our own.
     std::vector<Tween> run = std::move(finished);
@@ -138,14 +148,6 @@ std::size_t Tweens::Step() {
     run.clear();
     if (finished_.capacity() < run.capacity()) finished_ = std::move(run);
     return count;
-}
-
-std::optional<Micros> Tweens::nextEndTime() const {
-    std::optional<Micros> best;
-    for (const auto& t : tweens_) {
-        if (!best || t.end < *best) best = t.end;
-    }
-    return best;
 }
 
 }  // namespace skyrace::platform
