@@ -98,6 +98,10 @@ void Tweens::RecomputeNextEnd() {
         nextEnd_ = std::min(nextEnd_, t.end);
 }
 
+float Tweens::Progress(const Tween& t, Micros now) {
+    return static_cast<float>(now - t.start) / static_cast<float>(t.end - t.start);
+}
+
 void Tweens::Apply(const Tween& t, float k) {
     switch (t.kind) {
         case Kind::Move:
@@ -122,6 +126,22 @@ void Tweens::Apply(const Tween& t, float k) {
 std::size_t Tweens::Step() {
     if (tweens_.empty()) return 0;
     const Micros now = clock_.now();
+    if (now < nextEnd_) {
+        // Nothing ends this frame (the usual case): apply in place, no tween moves.
+        bool dropped = false;
+        for (const Tween& t : tweens_) {
+            if (t.life.expired()) {
+                dropped = true;
+                continue;
+            }
+            Apply(t, Evaluate(t.ease, Progress(t, now)));
+        }
+        if (dropped) {
+            std::erase_if(tweens_, [](const Tween& t) { return t.life.expired(); });
+            RecomputeNextEnd();
+        }
+        return 0;
+    }
     // Completions may start new tweens; take the finished ones out first. Tweens of destroyed
     // nodes go without a word.
     std::vector<Tween>& finished = finished_;
@@ -132,8 +152,7 @@ std::size_t Tweens::Step() {
             finished.push_back(std::move(t));
             return true;
         }
-        const float k = static_cast<float>(now - t.start) / static_cast<float>(t.end - t.start);
-        Apply(t, Evaluate(t.ease, k));
+        Apply(t, Evaluate(t.ease, Progress(t, now)));
         return false;
     });
     RecomputeNextEnd();

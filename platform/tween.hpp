@@ -82,6 +82,8 @@ class Tweens {
     TweenId Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::vec3 to, double seconds,
                 Ease ease, std::function<void()> done);
     static void Apply(const Tween& t, float k);
+    /// The share of its time a running tween has had at `now` (below 1).
+    static float Progress(const Tween& t, Micros now);
     void RecomputeNextEnd();
 
     Clock& clock_;
