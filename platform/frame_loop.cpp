@@ -61,7 +61,9 @@ std::uint64_t FrameLoop::RunVirtual(const std::function<bool()>& done, std::uint
             std::min<std::uint64_t>(SkippableFrames(), maxFrames - (clock_.frame() - start));
         if (skip > 0) {
             clock_.Skip(skip);
-            continue;
+            // Nothing ran, so idle() and woken_ are as they were, and the frame after the jump is
+            // the one that may change something: run it without asking again.
+            if (clock_.frame() - start >= maxFrames || done()) break;
         }
         Frame();
     }
