@@ -15,6 +15,7 @@ namespace skyrace::platform {
 
 namespace detail {
 
+#ifndef SKYRACE_HEAP_FRAMES
 namespace {
 
 /// Free frames of one thread, one list per 64-byte size class up to 4 KiB (larger frames go to
@@ -81,6 +82,7 @@ FramePool& Pool() {
 }
 
 }  // namespace
+#endif
 
 void* AllocateFrame(std::size_t size) {
 #ifdef SKYRACE_HEAP_FRAMES
