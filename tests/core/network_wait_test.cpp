@@ -141,26 +141,15 @@ std::string PartName(Part p) {
 }
 
 void Destroy(TwoDevices& m, Part part) {
-    switch (part) {
-        case Part::Net:
-            m.net.reset();
-            break;
-        case Part::Matches:
-            for (auto& d : m.devices)
-                d->match.reset();
-            break;
-        case Part::Schedulers:
-            for (auto& d : m.devices)
-                d->scheduler.reset();
-            break;
-        case Part::Tweens:
-            for (auto& d : m.devices)
-                d->tweens.reset();
-            break;
-        case Part::Roots:
-            for (auto& d : m.devices)
-                d->root.reset();
-            break;
+    if (part == Part::Net) {
+        m.net.reset();
+        return;
+    }
+    for (auto& d : m.devices) {
+        if (part == Part::Matches) d->match.reset();
+        if (part == Part::Schedulers) d->scheduler.reset();
+        if (part == Part::Tweens) d->tweens.reset();
+        if (part == Part::Roots) d->root.reset();
     }
 }
 
