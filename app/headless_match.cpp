@@ -82,7 +82,7 @@ class Stage final : public core::HudPort,
     }
     template <class Fn>
     void Later(double seconds, Fn fn) {
-        match_->context.scheduler.Delay(seconds, std::move(fn), &match_->playersNode);
+        match_->context.scheduler.Delay(seconds, std::move(fn), match_->playersNode);
     }
     [[nodiscard]] bool IsPersonHere(int color) const {
         if (!core::IsColor(color)) return false;

@@ -8,8 +8,11 @@ CentreGameControl::CentreGameControl(GameController& control, RollDice& dice, Ne
 }
 
 platform::Task CentreGameControl::StartMatch(const GameRule& config) {
-    if (isNetworkMode)
-        co_await platform::WaitUntil([this] { return hub_->allPlayersInitialized(); });
+    if (isNetworkMode) {
+        const bool initialised = co_await platform::WaitUntil(
+            [this] { return hub_->allPlayersInitialized(); }, kLoginTimeoutSeconds);
+        if (!initialised) co_await GiveUpWaiting();
+    }
     if (board != nullptr) board->Create(colorIndex);  // once; a local match built it already
     for (auto& p : control_.player)
         p->colorIndex = colorIndex;
@@ -126,13 +129,21 @@ void CentreGameControl::DiceNumber(int number) {
 }
 
 platform::Task CentreGameControl::WaitingForNextAction() {
+    const platform::Clock& clock = control_.context().scheduler.clock();
+    const platform::Micros giveUpAt = clock.now() + platform::ToMicros(kBarrierTimeoutSeconds);
     hub_->CmdReadyForNextAction();
     co_await platform::NextFrame();
     while (true) {
         if (isMaster) hub_->ReleaseIfAllReady();
         if (hub_->ConsumeReadyForNextAction()) co_return;
+        if (clock.now() >= giveUpAt) co_await GiveUpWaiting();
         co_await platform::NextFrame();
     }
+}
+
+platform::Task CentreGameControl::GiveUpWaiting() {
+    control_.context().ports.hud->ShowMessage("Timeout");
+    co_await platform::EndTask();
 }
 
 }  // namespace skyrace::core

@@ -13,6 +13,16 @@ namespace skyrace::core {
 
 class CentreGameControl {
   public:
+    /// How long a network match waits for the host's configuration and this device's colour.
+    /// The host itself gives up on missing devices after at most about 11 s (5 s for the logins,
+    /// 5 s for the ready reports, then half a second or so for the opening), so a device still
+    /// waiting well after that has lost the host.
+    static constexpr double kLoginTimeoutSeconds = 15.0;
+    /// How long the barrier before a roll or a move waits for the others. Devices play the same
+    /// animations in step, so the barrier normally opens within a frame or two; a device that
+    /// left is dropped from it by the host.
+    static constexpr double kBarrierTimeoutSeconds = 20.0;
+
     /// `dice` draws the local match's numbers and the host's numbers; `hub` is null in a local
     /// match.
     CentreGameControl(GameController& control, RollDice& dice, NetworkHub* hub = nullptr);
@@ -30,7 +40,9 @@ class CentreGameControl {
     /// The board builder; built when the match starts (in `colorIndex`).
     MakeBoard* board = nullptr;
 
-    /// Starts the turn engine with `config` (network: once the hub is initialised).
+    /// Starts the turn engine with `config` (network: once the hub is initialised). A network
+    /// match whose hub is not initialised within kLoginTimeoutSeconds shows "Timeout" and never
+    /// starts.
     [[nodiscard]] platform::Task StartMatch(const GameRule& config);
 
     [[nodiscard]] bool isLocalPlayer(PlayerColor playerColor) const;
@@ -58,7 +70,9 @@ class CentreGameControl {
     /// Network: appends a number received from the host to the ring.
     void DiceNumber(int number);
 
-    /// The barrier before each roll and each move of a network match.
+    /// The barrier before each roll and each move of a network match. When it has not opened
+    /// within kBarrierTimeoutSeconds it shows "Timeout" and ends the task that awaits it (the
+    /// turn engine): the match stops on this device.
     [[nodiscard]] platform::Task WaitingForNextAction();
 
     [[nodiscard]] GameController& control() const { return control_; }
@@ -71,6 +85,8 @@ class CentreGameControl {
     [[nodiscard]] bool OnTurn(PlayerColor playerColor) const;
     /// Applies a touch to the colour's player (validated: colour on turn, cell on the board).
     void ApplyTouch(PlayerColor playerColor, int touchedNumber, bool isManualAction);
+    /// A wait on another device timed out: tells the player and ends the awaiting task.
+    [[nodiscard]] platform::Task GiveUpWaiting();
 
     GameController& control_;
     RollDice& dice_;

@@ -12,7 +12,7 @@ namespace skyrace::core {
 
 GameController::GameController(MatchContext& context, BoardInfo& board, platform::Node& playersNode,
                                platform::Node& picker, platform::Node& tmpPicker)
-    : context_(context) {
+    : context_(context), playersNode_(playersNode) {
     for (PlayerColor c = 0; c < kColors; ++c) {
         platform::Node& node = playersNode.AddChild("Player-" + std::string(kColorLabel[c]));
         player[c] =
@@ -22,9 +22,7 @@ GameController::GameController(MatchContext& context, BoardInfo& board, platform
     }
 }
 
-GameController::~GameController() {
-    context_.scheduler.Stop(loopTask_);
-}
+GameController::~GameController() = default;
 
 int GameController::CreatePlayer() {
     rule = currentGameRule ? &currentGameRule->rule() : nullptr;
@@ -225,7 +223,7 @@ void GameController::ConfirmMovement() {
             ShowMessage("notMove");
             // Owned by the player's node, so it dies with the match scene.
             context_.scheduler.Delay(
-                1.0, [this] { DelayMessage(); }, &p.node());
+                1.0, [this] { DelayMessage(); }, p.node());
         }
     }
     context_.ports.confirm->CancelAll();

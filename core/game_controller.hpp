@@ -138,7 +138,8 @@ class GameController {
     std::array<bool, kColors> handedOver_{};
     /// What the last roll caused (bonus count, penalty, no move), shown after the roll.
     MatchEvents rolled_;
-    platform::TaskId loopTask_ = 0;
+    platform::Node& playersNode_;  // owns the turn engine's task
+    platform::TaskHandle loopTask_;
     // Message keys built once: colour label + " Player" / " Turn".
     std::array<std::array<std::string, 2>, kColors> colorKeys_;
 };

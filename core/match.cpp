@@ -15,7 +15,8 @@ Match::Match(platform::Scheduler& scheduler, platform::Tweens& tweens, platform:
       control(context, board.board, playersNode, picker, tmpPicker),
       centre(control, dice, hub),
       root_(root),
-      config_(config) {
+      config_(config),
+      rootLife_(root.life()) {
     if (context.ports.dice == nullptr) context.ports.dice = &ownDice;
     centre.board = &board;
     centre.colorIndex = colorIndex;
@@ -27,15 +28,17 @@ Match::Match(platform::Scheduler& scheduler, platform::Tweens& tweens, platform:
 }
 
 Match::~Match() {
-    context.scheduler.Stop(startTask_);
-    // Pieces and their tasks go before the players that own them.
+    startTask_.Stop();
+    // Pieces and their tasks go before the players that own them. A root destroyed before the
+    // match took them already.
+    if (rootLife_.expired()) return;
     for (platform::Node* n : {&playersNode, &picker, &tmpPicker, &boardNode}) {
         root_.DestroyChild(*n);
     }
 }
 
 void Match::Start() {
-    startTask_ = context.scheduler.Start(centre.StartMatch(config_));
+    startTask_ = context.scheduler.StartOwned(centre.StartMatch(config_), playersNode);
 }
 
 bool Match::busy() const {

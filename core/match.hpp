@@ -41,7 +41,8 @@ class Match {
   private:
     platform::Node& root_;
     const GameRule& config_;
-    platform::TaskId startTask_ = 0;
+    platform::WeakLife rootLife_;  // the root may go first
+    platform::TaskHandle startTask_;
 };
 
 }  // namespace skyrace::core

@@ -215,7 +215,7 @@ void PlayerControl::MoveChessWithStep(const MovePlan& plan) {
     // One move at a time: a second move while the stack walks would move it twice.
     if (currentPickupNumber == kNoCell || moveRunning()) return;
     context_.touchColor = -1;
-    movingTask_ = context_.scheduler.Start(ChessMovingWithStep(plan), &node_);
+    movingTask_ = context_.scheduler.Start(ChessMovingWithStep(plan), node_);
 }
 
 void PlayerControl::ChessMoveTo(int number) {

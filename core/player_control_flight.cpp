@@ -39,7 +39,7 @@ void PlayerControl::ChessFly(bool clearsMid, bool clearsEnd) {
     if (clearsMid) FireToFlypathMid();
     if (clearsEnd)
         context_.scheduler.Delay(
-            0.4, [this] { FireToFlypathEnd(); }, &node_);
+            0.4, [this] { FireToFlypathEnd(); }, node_);
     board_.roads[currentPickupNumber].addChess(-size);
     currentPickupNumber = end.index;
     const int e = end.index;
@@ -51,14 +51,14 @@ void PlayerControl::FireToFlypathMid() {
     const RoadInfo& mid = board_.roads[movingOrder[kRouteFlyMid]];
     context_.ports.effects->FireLaser(picker_.WorldPosition(), mid.ChessPosition(0), 0.2f);
     context_.scheduler.Delay(
-        0.15, [this] { DestoryFlypathMidChess(); }, &node_);
+        0.15, [this] { DestoryFlypathMidChess(); }, node_);
 }
 
 void PlayerControl::FireToFlypathEnd() {
     const RoadInfo& end = board_.roads[movingOrder[kRouteFlyEnd]];
     context_.ports.effects->FireLaser(picker_.WorldPosition(), end.ChessPosition(0), 0.2f);
     context_.scheduler.Delay(
-        0.15, [this] { DestoryFlypathEndChess(); }, &node_);
+        0.15, [this] { DestoryFlypathEndChess(); }, node_);
 }
 
 void PlayerControl::DestroyEnemiesOn(int cell) {

@@ -24,7 +24,7 @@ void GameController::Initial() {
     LoadChessInfo();
     // Nobody plays: there is no turn to take (the state starts over).
     if (state_.over != 0) stage = GameStage::STAGE_GAMEOVER;
-    loopTask_ = context_.scheduler.Start(GameLoop());
+    loopTask_ = context_.scheduler.StartOwned(GameLoop(), playersNode_);
 }
 
 void GameController::LoadChessInfo() {

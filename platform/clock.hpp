@@ -7,6 +7,9 @@ namespace skyrace::platform {
 
 using Micros = std::int64_t;
 
+/// A time after every other: "no wake-up".
+inline constexpr Micros kNever = INT64_MAX;
+
 /// Whole microseconds of a duration in seconds, rounded to nearest.
 [[nodiscard]] constexpr Micros ToMicros(double seconds) {
     return static_cast<Micros>(seconds * 1'000'000.0 + (seconds >= 0 ? 0.5 : -0.5));
@@ -40,18 +43,27 @@ class Clock {
         ++frame_;
         anchorFrame_ = frame_;
         anchorTime_ = now_;
+        rest_ = 0;
     }
-    /// Starts the next frame one fixed step later.
+    /// Starts the next frame one fixed step later. Adds the whole step and carries the
+    /// fraction, so that time stays floor(frames * num / den) without a division per frame.
     void Tick() {
         ++frame_;
-        const Micros t = TimeOf(frame_);
-        delta_ = t - now_;
-        now_ = t;
+        Micros dt = stepWhole_;
+        rest_ += stepRest_;
+        if (rest_ >= stepDen_) {
+            rest_ -= stepDen_;
+            ++dt;
+        }
+        delta_ = dt;
+        now_ += dt;
     }
     /// Jumps over `frames` frames on which nothing happens, as if each had been ticked.
     void Skip(std::uint64_t frames) {
         frame_ += frames;
-        now_ = TimeOf(frame_);
+        const Micros scaled = static_cast<Micros>(frame_ - anchorFrame_) * stepNum_;
+        now_ = anchorTime_ + scaled / stepDen_;
+        rest_ = scaled % stepDen_;
     }
     /// The first fixed-step frame after the current one whose time is at or after `t`.
     [[nodiscard]] std::uint64_t FirstFrameAt(Micros t) const {
@@ -65,13 +77,14 @@ class Clock {
 
   private:
     // A step of num / den microseconds.
-    Clock(Micros num, Micros den) : stepNum_(num), stepDen_(den) {}
-    [[nodiscard]] Micros TimeOf(std::uint64_t f) const {
-        return anchorTime_ + static_cast<Micros>(f - anchorFrame_) * stepNum_ / stepDen_;
-    }
+    Clock(Micros num, Micros den)
+        : stepNum_(num), stepDen_(den), stepWhole_(num / den), stepRest_(num % den) {}
 
     Micros stepNum_;
     Micros stepDen_;
+    Micros stepWhole_;  // num / den
+    Micros stepRest_;   // num % den
+    Micros rest_ = 0;   // (frames since the anchor * num) % den
     Micros now_ = 0;
     Micros delta_ = 0;
     std::uint64_t frame_ = 0;

@@ -46,12 +46,11 @@ void FrameLoop::RunFrame() {
 std::uint64_t FrameLoop::SkippableFrames() const {
     // Behaviours run every frame; otherwise only tasks, delayed calls and tweens change state,
     // and they say when they next can.
-    if (woken_ || root_.behavioursInTree() > 0 || scheduler_.needsNextFrame()) return 0;
-    std::optional<Micros> next = scheduler_.nextWakeTime();
-    if (auto t = tweens_.nextEndTime(); t && (!next || *t < *next)) next = t;
-    if (!next) return 0;
+    if (woken_ || root_.behavioursInTree() > 0) return 0;
+    Micros next = tweens_.nextEndTime();
+    if (scheduler_.NeedsNextFrame(next) || next == kNever) return 0;
     // Skip the frames before the first one at or after `next`.
-    return clock_.FirstFrameAt(*next) - clock_.frame() - 1;
+    return clock_.FirstFrameAt(next) - clock_.frame() - 1;
 }
 
 std::uint64_t FrameLoop::RunVirtual(const std::function<bool()>& done, std::uint64_t maxFrames) {
@@ -62,7 +61,9 @@ std::uint64_t FrameLoop::RunVirtual(const std::function<bool()>& done, std::uint
             std::min<std::uint64_t>(SkippableFrames(), maxFrames - (clock_.frame() - start));
         if (skip > 0) {
             clock_.Skip(skip);
-            continue;
+            // Nothing ran, so idle() and woken_ are as they were, and the frame after the jump is
+            // the one that may change something: run it without asking again.
+            if (clock_.frame() - start >= maxFrames || done()) break;
         }
         Frame();
     }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace skyrace::platform {
@@ -128,9 +129,13 @@ class Node {
         AttachBehaviour(std::move(behaviour));
         return ref;
     }
+    /// The first behaviour that is a T. A behaviour of exactly type T (the usual case) is
+    /// recognised by its type alone, without the cost of a cast through the hierarchy.
     template <class T>
     [[nodiscard]] T* GetBehaviour() const {
         for (const auto& b : behaviours_) {
+            Behaviour& behaviour = *b;
+            if (typeid(behaviour) == typeid(T)) return static_cast<T*>(b.get());
             if (auto* t = dynamic_cast<T*>(b.get())) return t;
         }
         return nullptr;

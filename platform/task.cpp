@@ -1,8 +1,107 @@
 #include "platform/task.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace skyrace::platform {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SKYRACE_HEAP_FRAMES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKYRACE_HEAP_FRAMES 1
+#endif
+#endif
+
+namespace detail {
+
+#ifndef SKYRACE_HEAP_FRAMES
+namespace {
+
+/// Free frames of one thread, one list per 64-byte size class up to 4 KiB (larger frames go to
+/// the heap). A list keeps at most kMaxFree frames; the rest go back to the heap.
+class FramePool {
+  public:
+    static constexpr std::size_t kGranule = 64;
+    static constexpr std::size_t kClasses = 64;
+    static constexpr int kMaxFree = 256;
+
+    FramePool() = default;
+    FramePool(const FramePool&) = delete;
+    FramePool& operator=(const FramePool&) = delete;
+    ~FramePool() {
+        for (auto& list : lists_) {
+            while (list.head != nullptr) {
+                Block* next = list.head->next;
+                ::operator delete(list.head);
+                list.head = next;
+            }
+        }
+    }
+
+    static std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule; }
+
+    void* Allocate(std::size_t size) {
+        const std::size_t c = ClassOf(size);
+        if (c >= kClasses) return ::operator new(size);
+        List& list = lists_[c];
+        if (list.head == nullptr) return ::operator new(c* kGranule);
+        Block* b = list.head;
+        list.head = b->next;
+        --list.count;
+        return b;
+    }
+
+    void Free(void* frame, std::size_t size) noexcept {
+        const std::size_t c = ClassOf(size);
+        List& list = lists_[c < kClasses ? c : 0];
+        if (c >= kClasses || list.count >= kMaxFree) {
+            ::operator delete(frame);
+            return;
+        }
+        auto* b = static_cast<Block*>(frame);
+        b->next = list.head;
+        list.head = b;
+        ++list.count;
+    }
+
+  private:
+    struct Block {
+        Block* next;
+    };
+    struct List {
+        Block* head = nullptr;
+        int count = 0;
+    };
+    std::array<List, kClasses> lists_{};
+};
+
+FramePool& Pool() {
+    thread_local FramePool pool;
+    return pool;
+}
+
+}  // namespace
+#endif
+
+void* AllocateFrame(std::size_t size) {
+#ifdef SKYRACE_HEAP_FRAMES
+    return ::operator new(size);
+#else
+    return Pool().Allocate(size);
+#endif
+}
+
+void FreeFrame(void* frame, std::size_t size) noexcept {
+#ifdef SKYRACE_HEAP_FRAMES
+    (void)size;
+    ::operator delete(frame);
+#else
+    Pool().Free(frame, size);
+#endif
+}
+
+}  // namespace detail
 
 namespace {
 
@@ -17,12 +116,8 @@ void Suspend(std::coroutine_handle<Task::promise_type> h, detail::WaitKind kind)
     root.minFrame = root.scheduler->clock().frame() + 1;
 }
 
-bool OwnerGone(bool owned, const WeakLife& owner) {
-    return owned && owner.expired();
-}
-
 bool Dead(const detail::TaskRoot& root, Task::Handle handle) {
-    return root.stopped || handle.done() || OwnerGone(root.owned, root.owner);
+    return root.stopped || handle.done() || root.owner.expired();
 }
 
 }  // namespace
@@ -40,11 +135,32 @@ void NextFrame::await_suspend(std::coroutine_handle<Task::promise_type> h) const
 void EndOfFrame::await_suspend(std::coroutine_handle<Task::promise_type> h) const noexcept {
     Suspend(h, detail::WaitKind::EndOfFrame);
     RootOf(h).minFrame = RootOf(h).scheduler->clock().frame();
+    ++RootOf(h).scheduler->endOfFrameWaits_;
 }
 
 void WaitUntil::await_suspend(std::coroutine_handle<Task::promise_type> h) {
     Suspend(h, detail::WaitKind::Until);
-    RootOf(h).until = std::move(condition);
+    detail::TaskRoot& r = RootOf(h);
+    r.until = std::move(condition);
+    r.timedOut = false;
+    r.hasDeadline = timeout.has_value();
+    if (timeout) r.wakeAt = r.scheduler->clock().now() + *timeout;
+    root = &r;
+}
+
+void EndTask::await_suspend(std::coroutine_handle<Task::promise_type> h) const noexcept {
+    detail::TaskRoot& r = RootOf(h);
+    Suspend(h, detail::WaitKind::None);
+    r.stopped = r.scheduler->reapNeeded_ = true;
+}
+
+bool TaskHandle::running() const {
+    return id_ != 0 && !schedulerLife_.expired() && scheduler_->IsRunning(id_);
+}
+
+void TaskHandle::Stop() {
+    if (id_ != 0 && !schedulerLife_.expired()) scheduler_->Stop(id_);
+    id_ = 0;
 }
 
 bool WaitFor::await_suspend(std::coroutine_handle<Task::promise_type> h) const noexcept {
@@ -55,18 +171,17 @@ bool WaitFor::await_suspend(std::coroutine_handle<Task::promise_type> h) const n
 }
 
 Scheduler::~Scheduler() {
+    // Handles held in the frames destroyed here must not call back.
+    life_.reset();
     StopAll();
 }
 
-TaskId Scheduler::Start(Task task, const Node* owner) {
+TaskId Scheduler::Start(Task task, const Node& owner) {
     if (!task.valid()) return 0;
     auto root = std::make_unique<detail::TaskRoot>();
     root->scheduler = this;
     root->id = nextId_++;
-    if (owner != nullptr) {
-        root->owner = owner->life();
-        root->owned = true;
-    }
+    root->owner = owner.life();
     Task::Handle handle = std::exchange(task.handle_, {});
     handle.promise().root = root.get();
     root->leaf = handle;
@@ -78,10 +193,14 @@ TaskId Scheduler::Start(Task task, const Node* owner) {
     return running ? id : 0;
 }
 
-void Scheduler::Delay(double seconds, std::function<void()> fn, const Node* owner) {
-    Delayed d{clock_.now() + ToMicros(seconds),   clock_.frame() + 1, nextSeq_++, std::move(fn),
-              owner ? owner->life() : WeakLife{}, owner != nullptr};
-    delayed_.push_back(std::move(d));
+TaskHandle Scheduler::StartOwned(Task task, const Node& owner) {
+    return TaskHandle(*this, life_, Start(std::move(task), owner));
+}
+
+void Scheduler::Delay(double seconds, std::function<void()> fn, const Node& owner) {
+    const Micros at = clock_.now() + ToMicros(seconds);
+    delayed_.push_back(Delayed{at, clock_.frame() + 1, nextSeq_++, std::move(fn), owner.life()});
+    delayedDue_ = std::min(delayedDue_, at);
 }
 
 void Scheduler::Stop(TaskId id) {
@@ -97,6 +216,7 @@ void Scheduler::StopAll() {
         r.root->stopped = reapNeeded_ = true;
     if (!stepping_) Reap();
     delayed_.clear();
+    delayedDue_ = kNever;
 }
 
 bool Scheduler::IsRunning(TaskId id) const {
@@ -105,7 +225,7 @@ bool Scheduler::IsRunning(TaskId id) const {
            });
 }
 
-bool Scheduler::Ready(const detail::TaskRoot& root, bool endOfFrame) const {
+bool Scheduler::Ready(detail::TaskRoot& root, bool endOfFrame) const {
     using detail::WaitKind;
     if (clock_.frame() < root.minFrame) return false;
     switch (root.wait) {
@@ -118,7 +238,10 @@ bool Scheduler::Ready(const detail::TaskRoot& root, bool endOfFrame) const {
         case WaitKind::Time:
             return !endOfFrame && clock_.now() >= root.wakeAt;
         case WaitKind::Until:
-            return !endOfFrame && root.until();
+            if (endOfFrame) return false;
+            if (root.until()) return true;
+            if (root.hasDeadline && clock_.now() >= root.wakeAt) return root.timedOut = true;
+            return false;
         case WaitKind::Task:
             return !endOfFrame && !IsRunning(root.waitTask);
     }
@@ -127,6 +250,7 @@ bool Scheduler::Ready(const detail::TaskRoot& root, bool endOfFrame) const {
 
 void Scheduler::Resume(std::size_t index) {
     detail::TaskRoot& root = *tasks_[index].root;
+    if (root.wait == detail::WaitKind::EndOfFrame) --endOfFrameWaits_;
     root.wait = detail::WaitKind::None;
     root.until = nullptr;
     std::coroutine_handle<> leaf = root.leaf;
@@ -138,15 +262,24 @@ void Scheduler::Resume(std::size_t index) {
 }
 
 void Scheduler::Reap() {
-    if (!reapNeeded_) return;
-    reapNeeded_ = false;
-    std::erase_if(tasks_, [](Running& r) {
-        if (Dead(*r.root, r.handle)) {
-            r.handle.destroy();
+    if (reaping_) return;  // a frame being destroyed stopped a task: the loop below takes it
+    reaping_ = true;
+    while (reapNeeded_) {
+        reapNeeded_ = false;
+        // Take the dead out first: destroying a frame may stop other tasks (a handle in it).
+        std::vector<Running>& dead = deadScratch_;
+        std::erase_if(tasks_, [&dead](Running& r) {
+            if (!Dead(*r.root, r.handle)) return false;
+            dead.push_back(std::move(r));
             return true;
+        });
+        for (auto& r : dead) {
+            if (r.root->wait == detail::WaitKind::EndOfFrame) --endOfFrameWaits_;
+            r.handle.destroy();
         }
-        return false;
-    });
+        dead.clear();
+    }
+    reaping_ = false;
 }
 
 void Scheduler::Step() {
@@ -165,19 +298,20 @@ void Scheduler::Step() {
         std::vector<Delayed> due = std::move(dueScratch_);
         due.clear();
         std::erase_if(delayed_, [&](Delayed& d) {
-            if (OwnerGone(d.owned, d.owner)) return true;
+            if (d.owner.expired()) return true;
             if (clock_.frame() >= d.minFrame && clock_.now() >= d.at) {
                 due.push_back(std::move(d));
                 return true;
             }
             return false;
         });
+        RecomputeDelayedDue();
         std::sort(due.begin(), due.end(), [](const Delayed& a, const Delayed& b) {
             return a.at != b.at ? a.at < b.at : a.seq < b.seq;
         });
         for (auto& d : due) {
             // An earlier call of this batch may have destroyed the owner.
-            if (OwnerGone(d.owned, d.owner)) continue;
+            if (d.owner.expired()) continue;
             d.fn();
         }
         due.clear();
@@ -185,7 +319,14 @@ void Scheduler::Step() {
     }
 }
 
+void Scheduler::RecomputeDelayedDue() {
+    delayedDue_ = kNever;
+    for (const auto& d : delayed_)
+        delayedDue_ = std::min(delayedDue_, d.at);
+}
+
 void Scheduler::StepEndOfFrame() {
+    if (endOfFrameWaits_ == 0) return;
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
         const Running& r = tasks_[i];
         if (r.root->wait != detail::WaitKind::EndOfFrame || Dead(*r.root, r.handle)) continue;
@@ -194,39 +335,34 @@ void Scheduler::StepEndOfFrame() {
     Reap();
 }
 
-bool Scheduler::needsNextFrame() const {
+bool Scheduler::NeedsNextFrame(Micros& wake) const {
     using detail::WaitKind;
-    return std::any_of(tasks_.begin(), tasks_.end(), [this](const Running& r) {
+    for (const auto& r : tasks_) {
+        const detail::TaskRoot& root = *r.root;
+        if (root.wait == WaitKind::None) continue;
         // A dead task's condition may read what died with its owner.
-        if (Dead(*r.root, r.handle)) return false;
-        switch (r.root->wait) {
+        if (Dead(root, r.handle)) continue;
+        switch (root.wait) {
             case WaitKind::Frame:
             case WaitKind::EndOfFrame:
                 return true;
             // Conditions are pure: one that holds now lets its task go on next frame.
             case WaitKind::Until:
-                return r.root->until();
+                if (root.until()) return true;
+                if (root.hasDeadline) wake = std::min(wake, root.wakeAt);
+                break;
             case WaitKind::Task:
-                return !IsRunning(r.root->waitTask);
-            default:
-                return false;
-        }
-    });
-}
-
-std::optional<Micros> Scheduler::nextWakeTime() const {
-    std::optional<Micros> best;
-    auto consider = [&](Micros t) {
-        if (!best || t < *best) best = t;
-    };
-    for (const auto& r : tasks_) {
-        if (r.root->wait == detail::WaitKind::Time && !Dead(*r.root, r.handle)) {
-            consider(r.root->wakeAt);
+                if (!IsRunning(root.waitTask)) return true;
+                break;
+            case WaitKind::Time:
+                wake = std::min(wake, root.wakeAt);
+                break;
+            case WaitKind::None:
+                break;
         }
     }
-    for (const auto& d : delayed_)
-        consider(d.at);
-    return best;
+    wake = std::min(wake, delayedDue_);
+    return false;
 }
 
 }  // namespace skyrace::platform

@@ -8,11 +8,15 @@
 //       co_await WaitUntil([&] { return !moving; });  // resume on the first frame it holds
 //       co_await Other();             // run another task inline and wait for its end
 //       co_await WaitFor(taskId);     // wait for a task started elsewhere
+//       if (!co_await WaitUntil(cond, 5.0)) ...  // the same, giving up after 5 s
+//       co_await EndTask();           // end the whole started task here
 //   }
-//   scheduler.Start(Walk(...), &ownerNode);
+//   scheduler.Start(Walk(...), ownerNode);             // fire and forget, dies with the node
+//   TaskHandle h = scheduler.StartOwned(Walk(...), ownerNode);  // also stops when h goes
 //
 // Started tasks run at once until their first wait, then once per frame in the order they were
-// started. A task owned by a node dies (is destroyed without resuming) when the node goes.
+// started. Every task and delayed call has an owner node and dies (is destroyed without resuming,
+// or not called) when the node goes.
 // Conditions given to WaitUntil must depend only on state that tasks, tweens, delayed calls or
 // outside input change, never on the clock: that lets virtual time jump over idle frames.
 #include <coroutine>
@@ -47,9 +51,16 @@ struct TaskRoot {
     TaskId waitTask = 0;
     std::function<bool()> until;
     WeakLife owner;
-    bool owned = false;
+    bool hasDeadline = false;  // an Until wait that gives up at wakeAt
+    bool timedOut = false;     // the last Until wait gave up
     bool stopped = false;
 };
+
+/// Coroutine frames come from per-thread free lists by size class, so the many short tasks of a
+/// match (a step, a pause) reuse memory instead of going to the heap each time. Sanitizer builds
+/// use the heap directly, so that a use after free of a frame is still reported.
+[[nodiscard]] void* AllocateFrame(std::size_t size);
+void FreeFrame(void* frame, std::size_t size) noexcept;
 
 }  // namespace detail
 
@@ -59,6 +70,11 @@ class [[nodiscard]] Task {
     struct promise_type {
         detail::TaskRoot* root = nullptr;
         std::coroutine_handle<> continuation;
+
+        static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            detail::FreeFrame(frame, size);
+        }
 
         Task get_return_object() {
             return Task{std::coroutine_handle<promise_type>::from_promise(*this)};
@@ -138,12 +154,62 @@ struct EndOfFrame : WaitAwaiter {
 };
 
 /// Resumes on the first frame on which the condition holds; does not wait if it holds already.
+/// With a time-out it gives up on the first frame at least that long after the wait began; the
+/// co_await then yields false (true when the condition held).
 struct WaitUntil {
     explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
+    WaitUntil(std::function<bool()> c, double timeoutSeconds)
+        : condition(std::move(c)), timeout(ToMicros(timeoutSeconds)) {}
     std::function<bool()> condition;
+    std::optional<Micros> timeout;
+    detail::TaskRoot* root = nullptr;  // set while suspended
     bool await_ready() const { return condition(); }
     void await_suspend(std::coroutine_handle<Task::promise_type> h);
-    void await_resume() const noexcept {}
+    bool await_resume() const noexcept { return root == nullptr || !root->timedOut; }
+};
+
+/// Ends the whole started task from whichever coroutine of it awaits this: nothing after the
+/// await runs, and the task's coroutines are destroyed as if it had been stopped.
+struct EndTask : WaitAwaiter {
+    void await_suspend(std::coroutine_handle<Task::promise_type> h) const noexcept;
+};
+
+/// The one owner of a started task: dropping or reassigning it stops the task. It outlives its
+/// scheduler safely (it then does nothing), so owners can be destroyed in any order.
+class TaskHandle {
+  public:
+    TaskHandle() = default;
+    TaskHandle(TaskHandle&& other) noexcept
+        : scheduler_(other.scheduler_),
+          schedulerLife_(std::move(other.schedulerLife_)),
+          id_(std::exchange(other.id_, 0)) {}
+    TaskHandle& operator=(TaskHandle&& other) noexcept {
+        if (this != &other) {
+            Stop();
+            scheduler_ = other.scheduler_;
+            schedulerLife_ = std::move(other.schedulerLife_);
+            id_ = std::exchange(other.id_, 0);
+        }
+        return *this;
+    }
+    TaskHandle(const TaskHandle&) = delete;
+    TaskHandle& operator=(const TaskHandle&) = delete;
+    ~TaskHandle() { Stop(); }
+
+    /// The task's id (0 when it ended at once, was stopped or the handle is empty).
+    [[nodiscard]] TaskId id() const { return id_; }
+    /// Whether the task still runs.
+    [[nodiscard]] bool running() const;
+    /// Stops the task now (nothing if it ended already).
+    void Stop();
+
+  private:
+    friend class Scheduler;
+    TaskHandle(Scheduler& scheduler, std::weak_ptr<const bool> life, TaskId id)
+        : scheduler_(&scheduler), schedulerLife_(std::move(life)), id_(id) {}
+    Scheduler* scheduler_ = nullptr;
+    std::weak_ptr<const bool> schedulerLife_;
+    TaskId id_ = 0;
 };
 
 /// Waits until the started task `id` has ended (at once if it is not running).
@@ -166,11 +232,14 @@ class Scheduler {
 
     [[nodiscard]] Clock& clock() const { return clock_; }
 
-    /// Starts a task: it runs now until its first wait. With an owner it dies with that node.
-    /// Returns its id (0 if it ended at once).
-    TaskId Start(Task task, const Node* owner = nullptr);
-    /// Calls fn once, `seconds` from now (on the first frame at or after that time).
-    void Delay(double seconds, std::function<void()> fn, const Node* owner = nullptr);
+    /// Starts a task: it runs now until its first wait, and dies with its owner node. Returns
+    /// its id (0 if it ended at once).
+    TaskId Start(Task task, const Node& owner);
+    /// Starts a task like Start; it also stops when the returned handle goes.
+    [[nodiscard]] TaskHandle StartOwned(Task task, const Node& owner);
+    /// Calls fn once, `seconds` from now (on the first frame at or after that time), unless its
+    /// owner node has gone by then.
+    void Delay(double seconds, std::function<void()> fn, const Node& owner);
     /// Destroys a running task without resuming it.
     void Stop(TaskId id);
     void StopAll();
@@ -185,11 +254,11 @@ class Scheduler {
     /// Resumes the tasks waiting for the end of this frame.
     void StepEndOfFrame();
 
-    /// True when some task must run on the very next frame: next-frame or end-of-frame waits,
-    /// a condition that holds already, or an awaited task that has ended.
-    [[nodiscard]] bool needsNextFrame() const;
-    /// Earliest time a timed wait or delayed call is due, if any.
-    [[nodiscard]] std::optional<Micros> nextWakeTime() const;
+    /// When tasks and delayed calls next need a frame: true when some task must run on the very
+    /// next frame (next-frame or end-of-frame waits, a condition that holds already, an awaited
+    /// task that has ended); otherwise false, with `wake` lowered to the earliest time a timed
+    /// wait or delayed call is due (left as it is when there is none). One pass over the tasks.
+    [[nodiscard]] bool NeedsNextFrame(Micros& wake) const;
 
   private:
     friend struct WaitSeconds;
@@ -197,6 +266,7 @@ class Scheduler {
     friend struct EndOfFrame;
     friend struct WaitUntil;
     friend struct WaitFor;
+    friend struct EndTask;
 
     struct Running {
         std::unique_ptr<detail::TaskRoot> root;
@@ -208,21 +278,28 @@ class Scheduler {
         std::uint64_t seq;
         std::function<void()> fn;
         WeakLife owner;
-        bool owned;
     };
 
-    [[nodiscard]] bool Ready(const detail::TaskRoot& root, bool endOfFrame) const;
+    [[nodiscard]] bool Ready(detail::TaskRoot& root, bool endOfFrame) const;
     void Resume(std::size_t index);
+    /// The earliest due time of the delayed calls, kept up to date by Delay and Step.
+    void RecomputeDelayedDue();
     void Reap();
 
     Clock& clock_;
     std::vector<Running> tasks_;
     std::vector<Delayed> delayed_;
-    std::vector<Delayed> dueScratch_;  // reused between steps
+    std::vector<Delayed> dueScratch_;   // reused between steps
+    Micros delayedDue_ = kNever;        // earliest `at` of delayed_
+    std::size_t endOfFrameWaits_ = 0;   // tasks waiting for the end of the frame
+    std::vector<Running> deadScratch_;  // reused between reaps
+    // Lets handles that outlive the scheduler know it has gone.
+    std::shared_ptr<const bool> life_ = std::make_shared<const bool>(true);
     TaskId nextId_ = 1;
     std::uint64_t nextSeq_ = 0;
     bool stepping_ = false;    // inside a resumed task: removal waits for Reap
     bool reapNeeded_ = false;  // some task ended, stopped or lost its owner
+    bool reaping_ = false;     // destroying frames: a frame's handle may stop another task
 };
 
 }  // namespace skyrace::platform

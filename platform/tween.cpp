@@ -49,6 +49,7 @@ TweenId Tweens::Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::v
     const Micros end = start + std::max<Micros>(0, ToMicros(seconds));
     tweens_.push_back(
         Tween{nextId_, kind, ease, &node, node.life(), start, end, from, mid, to, std::move(done)});
+    nextEnd_ = std::min(nextEnd_, end);
     return nextId_++;
 }
 
@@ -83,10 +84,22 @@ TweenId Tweens::ScaleTo(Node& node, glm::vec3 to, double seconds, Ease ease,
 
 void Tweens::Cancel(TweenId id) {
     std::erase_if(tweens_, [id](const Tween& t) { return t.id == id; });
+    RecomputeNextEnd();
 }
 
 void Tweens::CancelAll(const Node& node) {
     std::erase_if(tweens_, [&node](const Tween& t) { return t.node == &node; });
+    RecomputeNextEnd();
+}
+
+void Tweens::RecomputeNextEnd() {
+    nextEnd_ = kNever;
+    for (const auto& t : tweens_)
+        nextEnd_ = std::min(nextEnd_, t.end);
+}
+
+float Tweens::Progress(const Tween& t, Micros now) {
+    return static_cast<float>(now - t.start) / static_cast<float>(t.end - t.start);
 }
 
 void Tweens::Apply(const Tween& t, float k) {
@@ -113,6 +126,22 @@ void Tweens::Apply(const Tween& t, float k) {
 std::size_t Tweens::Step() {
     if (tweens_.empty()) return 0;
     const Micros now = clock_.now();
+    if (now < nextEnd_) {
+        // Nothing ends this frame (the usual case): apply in place, no tween moves.
+        bool dropped = false;
+        for (const Tween& t : tweens_) {
+            if (t.life.expired()) {
+                dropped = true;
+                continue;
+            }
+            Apply(t, Evaluate(t.ease, Progress(t, now)));
+        }
+        if (dropped) {
+            std::erase_if(tweens_, [](const Tween& t) { return t.life.expired(); });
+            RecomputeNextEnd();
+        }
+        return 0;
+    }
     // Completions may start new tweens; take the finished ones out first. Tweens of destroyed
     // nodes go without a word.
     std::vector<Tween>& finished = finished_;
@@ -123,10 +152,10 @@ std::size_t Tweens::Step() {
             finished.push_back(std::move(t));
             return true;
         }
-        const float k = static_cast<float>(now - t.start) / static_cast<float>(t.end - t.start);
-        Apply(t, Evaluate(t.ease, k));
+        Apply(t, Evaluate(t.ease, Progress(t, now)));
         return false;
     });
+    RecomputeNextEnd();
     const std::size_t count = finished.size();
     // Completions may start and finish other tweens, so run them from a list of our own.
     std::vector<Tween> run = std::move(finished);
@@ -138,14 +167,6 @@ std::size_t Tweens::Step() {
     run.clear();
     if (finished_.capacity() < run.capacity()) finished_ = std::move(run);
     return count;
-}
-
-std::optional<Micros> Tweens::nextEndTime() const {
-    std::optional<Micros> best;
-    for (const auto& t : tweens_) {
-        if (!best || t.end < *best) best = t.end;
-    }
-    return best;
 }
 
 }  // namespace skyrace::platform

@@ -61,7 +61,8 @@ class Tweens {
 
     [[nodiscard]] bool idle() const { return tweens_.empty(); }
     [[nodiscard]] std::size_t count() const { return tweens_.size(); }
-    [[nodiscard]] std::optional<Micros> nextEndTime() const;
+    /// The earliest end time of a tween, kNever when there is none.
+    [[nodiscard]] Micros nextEndTime() const { return nextEnd_; }
 
   private:
     enum class Kind : std::uint8_t { Move, Path, RotateTo, RotateBy, Scale };
@@ -81,11 +82,15 @@ class Tweens {
     TweenId Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::vec3 to, double seconds,
                 Ease ease, std::function<void()> done);
     static void Apply(const Tween& t, float k);
+    /// The share of its time a running tween has had at `now` (below 1).
+    static float Progress(const Tween& t, Micros now);
+    void RecomputeNextEnd();
 
     Clock& clock_;
     std::vector<Tween> tweens_;
     std::vector<Tween> finished_;  // reused between steps
     TweenId nextId_ = 1;
+    Micros nextEnd_ = kNever;  // earliest end of tweens_
 };
 
 }  // namespace skyrace::platform

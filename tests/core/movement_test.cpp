@@ -776,7 +776,7 @@ class PenaltyTest : public MatchFixture {
         EXPECT_TRUE(control.SetUpRoll(kRed, 2));
         const Outcome o = control.Decide(Order{Order::Roll, kRed, 6});
         EXPECT_TRUE(o.accepted());
-        return scheduler.Start(P(kRed).KillAllChess(o.events), &P(kRed).node());
+        return scheduler.Start(P(kRed).KillAllChess(o.events), P(kRed).node());
     }
 };
 

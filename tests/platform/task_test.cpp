@@ -56,7 +56,7 @@ TEST_P(WaitSecondsTest, ResumesOnTheFirstFrameAtOrAfterItsEnd) {
     Loop l(c.step);
     std::uint64_t frame = 0;
     Micros at = 0;
-    l.scheduler.Start(WaitThenMark(c.seconds, &l.clock, &frame, &at));
+    l.scheduler.Start(WaitThenMark(c.seconds, &l.clock, &frame, &at), l.root);
     l.FramesUntilIdle();
     EXPECT_EQ(frame, c.frame);
     EXPECT_GE(at, ToMicros(c.seconds));
@@ -92,7 +92,7 @@ TEST(Task, NextFrameAndEndOfFrameKeepTheirPlaceInTheFrame) {
     Loop l;
     std::vector<std::string> log;
     l.loop.onDraw = [&] { log.push_back("draw " + std::to_string(l.clock.frame())); };
-    l.scheduler.Start(Record(&log, &l.clock));
+    l.scheduler.Start(Record(&log, &l.clock), l.root);
     l.FramesUntilIdle();
     // The first frame resumes the task before drawing; its end-of-frame wait comes after.
     EXPECT_EQ(log, (std::vector<std::string>{"start 0", "next 1", "draw 1", "end 1", "next 2",
@@ -108,14 +108,15 @@ TEST(Task, WaitUntilDoesNotWaitWhenTheConditionHoldsAndOtherwiseResumesWhenItDoe
     Loop l(20'000);
     bool flag = true;
     std::uint64_t frame = 99;
-    EXPECT_EQ(l.scheduler.Start(WaitForFlag(&flag, &l.clock, &frame)), 0u);
+    EXPECT_EQ(l.scheduler.Start(WaitForFlag(&flag, &l.clock, &frame), l.root), 0u);
     EXPECT_EQ(frame, 0u);
 
     flag = false;
     frame = 99;
-    const TaskId id = l.scheduler.Start(WaitForFlag(&flag, &l.clock, &frame));
+    const TaskId id = l.scheduler.Start(WaitForFlag(&flag, &l.clock, &frame), l.root);
     EXPECT_NE(id, 0u);
-    l.scheduler.Delay(0.1, [&] { flag = true; });  // due on frame 5
+    l.scheduler.Delay(
+        0.1, [&] { flag = true; }, l.root);  // due on frame 5
     l.loop.RunUntilIdle();
     // The delayed call runs after the tasks of its frame, so the waiter sees it one frame later.
     EXPECT_EQ(frame, 6u);
@@ -143,7 +144,7 @@ Task Outer(std::vector<int>* order, const Clock* clock) {
 TEST(Task, NestedTasksRunInlineAndResumeTheirCallerInTheSameFrame) {
     Loop l;
     std::vector<int> order;
-    const TaskId id = l.scheduler.Start(Outer(&order, &l.clock));
+    const TaskId id = l.scheduler.Start(Outer(&order, &l.clock), l.root);
     EXPECT_TRUE(l.scheduler.IsRunning(id));
     EXPECT_EQ(l.scheduler.taskCount(), 1u);  // children are part of their task, not tasks
     l.FramesUntilIdle();
@@ -165,7 +166,7 @@ TEST(Task, DeepChainOfNestedTasksResumesItsLeafAndUnwindsInOneFrame) {
     // spend stack per level, so the depth stays modest.
     Loop l;
     int leaves = 0;
-    l.scheduler.Start(Chain(2'000, &leaves));
+    l.scheduler.Start(Chain(2'000, &leaves), l.root);
     l.FramesUntilIdle();
     EXPECT_EQ(leaves, 1);
     EXPECT_EQ(l.clock.frame(), 1u);
@@ -184,7 +185,7 @@ Task ManyChildren(int n, int* count) {
 TEST(Task, LongChainOfChildTasksOneAfterAnother) {
     Loop l;
     int count = 0;
-    l.scheduler.Start(ManyChildren(20'000, &count));
+    l.scheduler.Start(ManyChildren(20'000, &count), l.root);
     l.FramesUntilIdle(30'000);
     EXPECT_EQ(count, 20'000);
     EXPECT_EQ(l.clock.frame(), 20'000u);
@@ -201,7 +202,7 @@ Task ManyFrames(int frames, int* count) {
 TEST(Task, LongSequentialChainResumesOncePerFrame) {
     Loop l;
     int count = 0;
-    l.scheduler.Start(ManyFrames(5000, &count));
+    l.scheduler.Start(ManyFrames(5000, &count), l.root);
     l.FramesUntilIdle();
     EXPECT_EQ(count, 5000);
     EXPECT_EQ(l.clock.frame(), 5000u);
@@ -220,9 +221,9 @@ Task WaitForTask(TaskId other, const Clock* clock, std::uint64_t* frame) {
 TEST(Task, WaitForResumesWhenTheOtherTaskHasEnded) {
     Loop l(10'000);
     std::vector<std::string> log;
-    const TaskId other = l.scheduler.Start(Finish(0.05, &log, "other"));
+    const TaskId other = l.scheduler.Start(Finish(0.05, &log, "other"), l.root);
     std::uint64_t frame = 0;
-    const TaskId waiter = l.scheduler.Start(WaitForTask(other, &l.clock, &frame));
+    const TaskId waiter = l.scheduler.Start(WaitForTask(other, &l.clock, &frame), l.root);
     EXPECT_NE(waiter, 0u);
     l.FramesUntilIdle();
     // Started later, the waiter is stepped after the task it waits for: same frame.
@@ -233,12 +234,12 @@ TEST(Task, WaitForResumesWhenTheOtherTaskHasEnded) {
 TEST(Task, WaitForATaskThatIsNotRunningDoesNotWait) {
     Loop l;
     std::uint64_t frame = 99;
-    EXPECT_EQ(l.scheduler.Start(WaitForTask(0, &l.clock, &frame)), 0u);
+    EXPECT_EQ(l.scheduler.Start(WaitForTask(0, &l.clock, &frame), l.root), 0u);
     EXPECT_EQ(frame, 0u);
 
     frame = 99;
     const TaskId ended = 12345;  // never started
-    EXPECT_EQ(l.scheduler.Start(WaitForTask(ended, &l.clock, &frame)), 0u);
+    EXPECT_EQ(l.scheduler.Start(WaitForTask(ended, &l.clock, &frame), l.root), 0u);
     EXPECT_EQ(frame, 0u);
 }
 
@@ -264,8 +265,8 @@ TEST(Task, TaskOwnedByANodeDiesWithItWithoutResuming) {
     int live = 0, resumed = 0;
     Node& owner = l.root.AddChild("Owner");
     Node& child = owner.AddChild("Child");
-    l.scheduler.Start(Guarded(&live, &resumed), &child);
-    l.scheduler.Start(Guarded(&live, &resumed));  // unowned: keeps running
+    l.scheduler.Start(Guarded(&live, &resumed), child);
+    l.scheduler.Start(Guarded(&live, &resumed), l.root);  // the root stays: keeps running
     EXPECT_EQ(live, 2);
     l.loop.Frame();
     EXPECT_EQ(resumed, 2);
@@ -291,8 +292,9 @@ TEST(Task, ConditionOfATaskWhoseOwnerDiedIsNeverEvaluatedAgain) {
     int resumed = 0;
     Node& owner = l.root.AddChild("Owner");
     const Flag& flag = owner.AddBehaviour<Flag>();
-    l.scheduler.Start(WaitForBehaviourFlag(&flag, &resumed), &owner);
-    l.scheduler.Delay(1.0, [] {});
+    l.scheduler.Start(WaitForBehaviourFlag(&flag, &resumed), owner);
+    l.scheduler.Delay(
+        1.0, [] {}, l.root);
     l.loop.Frame();
     l.root.DestroyChild(owner);  // the condition now points at freed memory (ASan would say)
     l.loop.RunUntilIdle();
@@ -305,8 +307,9 @@ TEST(Task, DelayedCallOwnedByANodeIsDroppedWithIt) {
     int calls = 0;
     Node& owner = l.root.AddChild("Owner");
     l.scheduler.Delay(
-        0.1, [&] { ++calls; }, &owner);
-    l.scheduler.Delay(0.1, [&] { calls += 10; });
+        0.1, [&] { ++calls; }, owner);
+    l.scheduler.Delay(
+        0.1, [&] { calls += 10; }, l.root);
     l.root.DestroyChild(owner);
     l.loop.RunUntilIdle();
     EXPECT_EQ(calls, 10);
@@ -317,9 +320,10 @@ TEST(Task, DelayedCallWhoseOwnerDiesEarlierInTheSameFrameDoesNotRun) {
     Node* owner = &l.root.AddChild("Owner");
     int calls = 0;
     // Both due on the same frame; the first destroys the owner of the second.
-    l.scheduler.Delay(0.1, [&] { l.root.DestroyChild(*owner); });
     l.scheduler.Delay(
-        0.1, [&] { ++calls; }, owner);
+        0.1, [&] { l.root.DestroyChild(*owner); }, l.root);
+    l.scheduler.Delay(
+        0.1, [&] { ++calls; }, *owner);
     l.loop.RunUntilIdle();
     EXPECT_EQ(calls, 0);
 }
@@ -341,7 +345,7 @@ TEST(Task, StopFromInsideATaskEndsItAtItsNextWait) {
     Loop l;
     int after = 0, live = 0;
     TaskId self = 0;
-    self = l.scheduler.Start(StopsItself(&l.scheduler, &self, &after, &live));
+    self = l.scheduler.Start(StopsItself(&l.scheduler, &self, &after, &live), l.root);
     l.FramesUntilIdle();
     EXPECT_EQ(after, 0);
     EXPECT_EQ(live, 0);
@@ -352,8 +356,8 @@ TEST(Task, StopOfALaterTaskFromInsideATaskKeepsItFromRunningThatFrame) {
     Loop l;
     int live = 0, resumed = 0;
     TaskId victim = 0;
-    l.scheduler.Start(StopsOther(&l.scheduler, &victim));
-    victim = l.scheduler.Start(Guarded(&live, &resumed));
+    l.scheduler.Start(StopsOther(&l.scheduler, &victim), l.root);
+    victim = l.scheduler.Start(Guarded(&live, &resumed), l.root);
     l.loop.Frame();
     EXPECT_EQ(resumed, 0);
     EXPECT_EQ(live, 0);
@@ -363,14 +367,21 @@ TEST(Task, StopOfALaterTaskFromInsideATaskKeepsItFromRunningThatFrame) {
 TEST(Task, DelayedCallsRunInTimeOrderThenInTheOrderTheyWereMade) {
     Loop l(50'000);
     std::vector<std::string> log;
-    l.scheduler.Delay(0.2, [&] { log.push_back("a"); });   // frame 4
-    l.scheduler.Delay(0.14, [&] { log.push_back("c"); });  // frame 3
-    l.scheduler.Delay(0.1, [&] { log.push_back("b"); });   // frame 2
-    l.scheduler.Delay(0.1, [&] {
-        log.push_back("d");
-        // Due at once (0.1 s, before c) but not before the next frame.
-        l.scheduler.Delay(0.0, [&] { log.push_back("e@" + std::to_string(l.clock.frame())); });
-    });
+    l.scheduler.Delay(
+        0.2, [&] { log.push_back("a"); }, l.root);  // frame 4
+    l.scheduler.Delay(
+        0.14, [&] { log.push_back("c"); }, l.root);  // frame 3
+    l.scheduler.Delay(
+        0.1, [&] { log.push_back("b"); }, l.root);  // frame 2
+    l.scheduler.Delay(
+        0.1,
+        [&] {
+            log.push_back("d");
+            // Due at once (0.1 s, before c) but not before the next frame.
+            l.scheduler.Delay(
+                0.0, [&] { log.push_back("e@" + std::to_string(l.clock.frame())); }, l.root);
+        },
+        l.root);
     l.FramesUntilIdle();
     EXPECT_EQ(log, (std::vector<std::string>{"b", "d", "e@3", "c", "a"}));
 }
@@ -379,13 +390,131 @@ TEST(Task, DestroyingTheSchedulerFreesSuspendedTasksAndTheirChildren) {
     int live = 0, leaves = 0;
     {
         Clock clock;
+        Node owner;
         Scheduler scheduler(clock);
-        scheduler.Start(Guarded(&live, &leaves));
-        scheduler.Start(Chain(1000, &leaves));
+        scheduler.Start(Guarded(&live, &leaves), owner);
+        scheduler.Start(Chain(1000, &leaves), owner);
         EXPECT_EQ(live, 1);
     }
     EXPECT_EQ(live, 0);
     EXPECT_EQ(leaves, 0);
+}
+
+// Holds the handle of another task in its frame: destroying this frame stops that one.
+Task HoldsHandle([[maybe_unused]] TaskHandle other, int* live) {
+    Guard g(live);
+    co_await WaitSeconds(1.0);
+}
+
+TEST(TaskHandle, DroppingOrReplacingTheHandleStopsItsTask) {
+    Loop l;
+    int live = 0, resumed = 0;
+    {
+        TaskHandle h = l.scheduler.StartOwned(Guarded(&live, &resumed), l.root);
+        EXPECT_TRUE(h.running());
+        TaskHandle moved = std::move(h);
+        EXPECT_FALSE(h.running());
+        EXPECT_TRUE(moved.running());
+        EXPECT_EQ(live, 1);
+        moved = l.scheduler.StartOwned(Guarded(&live, &resumed), l.root);  // stops the first
+        EXPECT_EQ(live, 1);
+    }
+    EXPECT_EQ(live, 0);
+    l.loop.RunUntilIdle();
+    EXPECT_EQ(resumed, 0);
+}
+
+TEST(TaskHandle, ATaskEndingWithAHandleInItsFrameStopsTheHeldTask) {
+    // The held task is stopped while the scheduler is destroying frames; neither may be missed.
+    Loop l;
+    int live = 0, resumed = 0;
+    l.scheduler.Start(HoldsHandle(l.scheduler.StartOwned(Guarded(&live, &resumed), l.root), &live),
+                      l.root);
+    EXPECT_EQ(live, 2);
+    l.loop.RunUntilIdle();
+    EXPECT_EQ(live, 0);
+    EXPECT_EQ(resumed, 1);  // the held task ran until its holder ended
+    EXPECT_TRUE(l.scheduler.idle());
+}
+
+TEST(TaskHandle, HandleThatOutlivesItsSchedulerDoesNothing) {
+    int live = 0, resumed = 0;
+    TaskHandle h;
+    {
+        Loop l;
+        h = l.scheduler.StartOwned(Guarded(&live, &resumed), l.root);
+        // A frame destroyed with the scheduler holds a handle too.
+        l.scheduler.Start(
+            HoldsHandle(l.scheduler.StartOwned(Guarded(&live, &resumed), l.root), &live), l.root);
+        EXPECT_EQ(live, 3);
+    }
+    EXPECT_EQ(live, 0);
+    EXPECT_FALSE(h.running());
+    h.Stop();
+}
+
+Task WaitWithTimeOut(const bool* flag, double seconds, int* result, std::uint64_t* frame,
+                     const Clock* clock) {
+    *result = (co_await WaitUntil([flag] { return *flag; }, seconds)) ? 1 : 0;
+    *frame = clock->frame();
+}
+
+struct TimeOutCase {
+    const char* name;
+    double flagAt;  // when a delayed call sets the flag (seconds)
+    int result;     // 1: the condition held, 0: timed out
+    std::uint64_t frame;
+};
+
+class WaitUntilTimeOut : public ::testing::TestWithParam<TimeOutCase> {};
+
+TEST_P(WaitUntilTimeOut, GivesUpOnTheFirstFrameAtOrAfterItsTimeOut) {
+    const TimeOutCase& c = GetParam();
+    for (bool skip : {false, true}) {
+        Loop l;
+        bool flag = false;
+        int result = -1;
+        std::uint64_t frame = 0;
+        l.scheduler.Start(WaitWithTimeOut(&flag, 1.0, &result, &frame, &l.clock), l.root);
+        l.scheduler.Delay(
+            c.flagAt, [&] { flag = true; }, l.root);
+        if (skip) {
+            l.loop.RunUntilIdle();
+            EXPECT_LE(l.loop.framesRun(), 4u) << "virtual time jumps to the time-out";
+        } else {
+            l.FramesUntilIdle();
+        }
+        EXPECT_EQ(result, c.result) << (skip ? "skipping" : "stepping");
+        EXPECT_EQ(frame, c.frame) << (skip ? "skipping" : "stepping");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaitUntilTimeOut,
+                         ::testing::Values(TimeOutCase{"HoldsBefore", 0.5, 1,
+                                                       16},  // set on frame 15, seen on 16
+                                           TimeOutCase{"NeverHolds", 5.0, 0, 30}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+Task EndsFromAChild(int* live, int* after) {
+    Guard g(live);
+    co_await NextFrame();
+    co_await [](int* l) -> Task {
+        Guard inner(l);
+        co_await EndTask();
+    }(live);
+    ++*after;  // never reached
+}
+
+TEST(Task, EndTaskFromAChildEndsTheWholeTaskAndFreesItsFrames) {
+    Loop l;
+    int live = 0, after = 0;
+    const TaskId id = l.scheduler.Start(EndsFromAChild(&live, &after), l.root);
+    EXPECT_TRUE(l.scheduler.IsRunning(id));
+    l.loop.Frame();
+    EXPECT_FALSE(l.scheduler.IsRunning(id));
+    EXPECT_EQ(live, 0);
+    EXPECT_EQ(after, 0);
+    EXPECT_TRUE(l.scheduler.idle());
 }
 
 TEST(Task, UnstartedTaskIsFreedAndNeverRuns) {
@@ -443,10 +572,11 @@ Task Waiter(Script* s, const Clock* c) {
     Note(s, c, "next frame");
 }
 
-Task Parent(Script* s, const Clock* c, TaskId walker, Scheduler* scheduler) {
+Task Parent(Script* s, const Clock* c, TaskId walker, Scheduler* scheduler, const Node* owner) {
     co_await WaitFor(walker);
     Note(s, c, "walker done");
-    scheduler->Delay(0.15, [s, c] { Note(s, c, "delayed"); });
+    scheduler->Delay(
+        0.15, [s, c] { Note(s, c, "delayed"); }, *owner);
     co_await WaitSeconds(2.5);
     Note(s, c, "late");
 }
@@ -455,10 +585,11 @@ std::vector<Event> PlayScript(bool skip, std::uint64_t* framesRun) {
     Loop l;
     Script s;
     Node& piece = l.root.AddChild("Piece");
-    const TaskId walker = l.scheduler.Start(Walker(&s, &l.clock, &l.tweens, &piece));
-    l.scheduler.Start(Waiter(&s, &l.clock));
-    l.scheduler.Start(Parent(&s, &l.clock, walker, &l.scheduler));
-    l.scheduler.Delay(0.7, [&] { Note(&s, &l.clock, "timer"); });
+    const TaskId walker = l.scheduler.Start(Walker(&s, &l.clock, &l.tweens, &piece), l.root);
+    l.scheduler.Start(Waiter(&s, &l.clock), l.root);
+    l.scheduler.Start(Parent(&s, &l.clock, walker, &l.scheduler, &l.root), l.root);
+    l.scheduler.Delay(
+        0.7, [&] { Note(&s, &l.clock, "timer"); }, l.root);
     if (skip) {
         l.loop.RunUntilIdle();
     } else {
@@ -481,7 +612,7 @@ TEST(FrameLoop, SkippingIdleFramesGivesTheSameFramesAndTimesAsSteppingEveryFrame
 TEST(FrameLoop, LongWaitIsReachedInAFewFramesOnTheSameClock) {
     Loop l;
     std::uint64_t frame = 0;
-    l.scheduler.Start(WaitThenMark(600.0, &l.clock, &frame));
+    l.scheduler.Start(WaitThenMark(600.0, &l.clock, &frame), l.root);
     l.loop.RunUntilIdle();
     EXPECT_EQ(frame, 18'000u);  // 600 s at exactly 30 frames a second
     EXPECT_EQ(l.clock.frame(), frame);
@@ -491,14 +622,14 @@ TEST(FrameLoop, LongWaitIsReachedInAFewFramesOnTheSameClock) {
 TEST(FrameLoop, RunVirtualStopsWhenDoneOrAfterMaxFrames) {
     Loop l;
     int count = 0;
-    l.scheduler.Start(ManyFrames(100, &count));
+    l.scheduler.Start(ManyFrames(100, &count), l.root);
     EXPECT_EQ(l.loop.RunVirtual([&] { return count == 10; }, 1000), 10u);
     EXPECT_EQ(l.loop.RunVirtual([] { return false; }, 5), 5u);
     EXPECT_EQ(count, 15);
 
     Loop idle;
     std::uint64_t frame = 0;
-    idle.scheduler.Start(WaitThenMark(100.0, &idle.clock, &frame));
+    idle.scheduler.Start(WaitThenMark(100.0, &idle.clock, &frame), idle.root);
     EXPECT_EQ(idle.loop.RunVirtual([] { return false; }, 50), 50u);  // skipped frames count too
     EXPECT_LE(idle.loop.framesRun(), 2u);
     EXPECT_EQ(frame, 0u);
@@ -508,8 +639,9 @@ TEST(FrameLoop, WakeRunsTheNextFrameForOutsideInput) {
     Loop l;
     bool input = false;
     std::uint64_t frame = 0;
-    l.scheduler.Start(WaitForFlag(&input, &l.clock, &frame));
-    l.scheduler.Delay(10.0, [] {});
+    l.scheduler.Start(WaitForFlag(&input, &l.clock, &frame), l.root);
+    l.scheduler.Delay(
+        10.0, [] {}, l.root);
     l.loop.RunVirtual([] { return false; }, 30);  // nothing happens: jumps over idle frames
     const std::uint64_t arrived = l.clock.frame();
     input = true;  // changed from outside any task
