@@ -12,7 +12,7 @@
 
 #include "app/bench_signature.hpp"
 #include "app/headless_match.hpp"
-#include "core/relay_network.hpp"
+#include "net/relay_network.hpp"
 #include "platform/memory_preferences.hpp"
 #include "platform/seeded_random.hpp"
 #include "tests/support/run_command.hpp"
@@ -168,7 +168,7 @@ struct NetworkMatch {
     platform::MemoryPreferences prefs;
     platform::SeededRandom hostRandom;
     core::RollDice hostDice;
-    core::RelayNetwork net;
+    net::RelayNetwork net;
     std::vector<std::unique_ptr<HeadlessMatch>> matches;
     std::vector<std::vector<std::string>> logs;
 };

@@ -1,8 +1,16 @@
-#include "core/relay_network.hpp"
+#include "net/relay_network.hpp"
 
 #include <utility>
 
-namespace skyrace::core {
+namespace skyrace::net {
+
+using core::CentreGameControl;
+using core::GameRule;
+using core::kColors;
+using core::NetworkHub;
+using core::PlayerColor;
+using core::PlayerType;
+using core::RollDice;
 
 struct RelayNetwork::Message {
     enum class Kind { Touched, HowMany, Confirm, StopDice, Ready, Dice, Release, SetupColor };
@@ -174,4 +182,4 @@ void RelayNetwork::Leave(int device) {
     }
 }
 
-}  // namespace skyrace::core
+}  // namespace skyrace::net

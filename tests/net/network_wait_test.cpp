@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "core/match.hpp"
-#include "core/relay_network.hpp"
+#include "net/relay_network.hpp"
 #include "platform/frame_loop.hpp"
 #include "platform/memory_preferences.hpp"
 #include "platform/seeded_random.hpp"
 
 namespace skyrace::core {
 namespace {
+
+using net::RelayNetwork;
 
 struct KeysHud : HudPort {
     void ShowMessage(std::string_view key) override { keys.emplace_back(key); }

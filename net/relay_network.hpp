@@ -12,24 +12,24 @@
 #include "core/network_hub.hpp"
 #include "core/roll_dice.hpp"
 
-namespace skyrace::core {
+namespace skyrace::net {
 
 class RelayNetwork {
   public:
     /// `hostDice` draws every dice number of the match.
-    RelayNetwork(int devices, RollDice& hostDice);
+    RelayNetwork(int devices, core::RollDice& hostDice);
     ~RelayNetwork();
     RelayNetwork(const RelayNetwork&) = delete;
     RelayNetwork& operator=(const RelayNetwork&) = delete;
 
     [[nodiscard]] int devices() const { return static_cast<int>(endpoints_.size()); }
     /// The hub that device `device`'s match controller talks to.
-    [[nodiscard]] NetworkHub& hub(int device);
+    [[nodiscard]] core::NetworkHub& hub(int device);
     /// Connects a device's match controller; every device must be attached before Begin.
-    void Attach(int device, CentreGameControl& centre);
+    void Attach(int device, core::CentreGameControl& centre);
     /// The host's opening: six dice numbers ahead, then each device learns its colour (seat i
     /// plays the i-th colour played by a person, in colour order, in `config`).
-    void Begin(const GameRule& config);
+    void Begin(const core::GameRule& config);
     /// Delivers everything sent so far: the host relays the commands it received, then every
     /// device applies its remote calls in order.
     void Deliver();
@@ -43,9 +43,9 @@ class RelayNetwork {
     void SendToAll(const Message& m);
     void Apply(int device, const Message& m);
 
-    RollDice& hostDice_;
+    core::RollDice& hostDice_;
     std::vector<std::unique_ptr<Endpoint>> endpoints_;
     std::vector<Message> commands_;  // commands on their way to the host
 };
 
-}  // namespace skyrace::core
+}  // namespace skyrace::net
