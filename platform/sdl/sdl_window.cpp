@@ -7,13 +7,8 @@
 #include <string_view>
 
 #if defined(__SANITIZE_ADDRESS__)
+// The driver's own leaks are suppressed in driver_leak_suppressions.cpp.
 #include <sanitizer/lsan_interface.h>
-
-// Mesa's software rasterizer keeps some memory of every context it ever made until the process
-// ends; that is the driver's business, not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:swrast_dri.so\nleak:libLLVM\n";
-}
 #endif
 
 #include "platform/log.hpp"
