@@ -2,7 +2,7 @@
 // executable for them when the process starts, so this file is compiled into every program that
 // may draw (the skyrace program, which opens the window library later, and the drawing tests),
 // not into the SDL binding's library.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SKYRACE_SANITIZE_ADDRESS)
 #include <sanitizer/lsan_interface.h>
 
 // Mesa's software rasterizer keeps some memory of every context it ever made until the process

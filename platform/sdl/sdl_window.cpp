@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SKYRACE_SANITIZE_ADDRESS)
 // The driver's own leaks are suppressed in driver_leak_suppressions.cpp.
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -87,7 +87,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
         }
     }
     SDL_GL_MakeCurrent(Win(self->window_), self->context_);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SKYRACE_SANITIZE_ADDRESS)
     // The GL driver tears itself down in an exit handler of its own and leaves memory behind
     // that no stack can be told for any more. Checking for leaks in a handler registered after
     // the driver's (so run before it) still finds ours while the driver's memory is reachable.
