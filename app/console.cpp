@@ -1,11 +1,13 @@
 #include "app/console.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <istream>
 #include <map>
 #include <optional>
 #include <ostream>
 
+#include "core/board.hpp"
 #include "core/match.hpp"
 #include "platform/frame_loop.hpp"
 #include "platform/seeded_random.hpp"
@@ -45,6 +47,32 @@ std::vector<std::string_view> Split(std::string_view line) {
 
 std::string Str(std::string_view s) {
     return std::string(s);
+}
+
+// Error lines quote the words they refuse, and a word can be as long as the line it came on:
+// each word of the reason longer than this is cut to its first bytes and "...".
+constexpr std::size_t kEchoLimit = 40;
+
+std::string CapWords(std::string_view reason) {
+    std::string out;
+    out.reserve(reason.size());
+    std::size_t i = 0;
+    while (i <= reason.size()) {
+        const std::size_t space = std::min(reason.find(' ', i), reason.size());
+        std::string_view word = reason.substr(i, space - i);
+        if (word.size() > kEchoLimit) {
+            std::size_t cut = kEchoLimit;
+            // Never end inside a UTF-8 sequence: back off over continuation bytes.
+            while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
+                --cut;
+            out.append(word.substr(0, cut)).append("...");
+        } else {
+            out.append(word);
+        }
+        if (space < reason.size()) out += ' ';
+        i = space + 1;
+    }
+    return out;
 }
 
 }  // namespace
@@ -90,7 +118,7 @@ bool Console::Execute(std::string_view line) {
     if (args.empty()) return true;
     const std::string error = Dispatch(args);
     if (error.empty()) return true;
-    out_ << "error " << error << '\n';
+    out_ << "error " << CapWords(error) << '\n';
     return false;
 }
 
@@ -223,6 +251,9 @@ std::string Console::Place(const Args& args) {
     if (auto e = InPlay(match, args[1], c); !e.empty()) return e;
     if (auto e = ParseRange(args[2], 0, 3, "piece", piece); !e.empty()) return e;
     if (auto e = ParseRange(args[3], 0, 79, "cell", cell); !e.empty()) return e;
+    if (!core::CanStandOn(c, cell)) {
+        return Str(args[1]) + " pieces never stand on cell " + std::to_string(cell);
+    }
     if (match->busy()) return "a move is running (use run first)";
     core::PlayerControl& p = *match->control.player[c];
     PutBackPicks(*match, core::kNoCell);

@@ -1,10 +1,9 @@
 // `skyrace --headless [options]`: one match on virtual time, one event per line on stdout.
-#include <charconv>
 #include <iostream>
 #include <memory>
 #include <random>
-#include <sstream>
 
+#include "app/command_line.hpp"
 #include "app/headless_match.hpp"
 #include "app/mode.hpp"
 #include "platform/desktop/data_dir.hpp"
@@ -19,7 +18,7 @@ struct HeadlessArgs {
     bool headless = false;
     std::string players = "human,ai,ai,ai";
     std::string levels = "mid,mid,mid,mid";
-    int rule = 0;
+    std::string rule = "0";
     std::vector<std::string> sets;
     bool autoRoll = false;
     bool autoMove = false;
@@ -30,24 +29,9 @@ struct HeadlessArgs {
     std::string dataDir;
 };
 
-std::vector<std::string> SplitCommas(const std::string& text) {
-    std::vector<std::string> parts;
-    std::stringstream in(text);
-    std::string part;
-    while (std::getline(in, part, ','))
-        parts.push_back(part);
-    return parts;
-}
-
-template <class T>
-bool ParseNumber(std::string_view s, T& value) {
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return ec == std::errc{} && end == s.data() + s.size();
-}
-
 /// Turns the command line into match options; returns an error text or "".
 std::string ToOptions(const HeadlessArgs& a, HeadlessOptions& o) {
-    const auto players = SplitCommas(a.players);
+    const auto players = SplitList(a.players);
     if (players.size() != 4) return "--players needs four entries (Red,Green,Blue,Yellow)";
     int taking = 0;
     for (int c = 0; c < 4; ++c) {
@@ -57,20 +41,19 @@ std::string ToOptions(const HeadlessArgs& a, HeadlessOptions& o) {
         taking += o.players[c] != core::PlayerType::None ? 1 : 0;
     }
     if (taking < 2) return "--players: at least two colours must play";
-    const auto levels = SplitCommas(a.levels);
+    const auto levels = SplitList(a.levels);
     if (levels.size() != 4) return "--levels needs four entries (Red,Green,Blue,Yellow)";
     for (int c = 0; c < 4; ++c) {
         const auto level = core::AILevelFromName(levels[c]);
         if (!level) return "--levels: unknown level '" + levels[c] + "' (low, mid or high)";
         o.levels[c] = *level;
     }
-    if (a.rule < 0 || a.rule > 3) return "--rule must be 0..3";
-    o.rule = a.rule;
+    if (!ParseDecimal(a.rule, o.rule) || o.rule < 0 || o.rule > 3) return "--rule must be 0..3";
     core::GameRule probe;
     for (const std::string& s : a.sets) {
         const std::size_t eq = s.find('=');
         int value = 0;
-        if (eq == std::string::npos || !ParseNumber(std::string_view(s).substr(eq + 1), value)) {
+        if (eq == std::string::npos || !ParseDecimal(std::string_view(s).substr(eq + 1), value)) {
             return "--set needs field=value with an integer value: " + s;
         }
         const std::string field = s.substr(0, eq);
@@ -83,13 +66,13 @@ std::string ToOptions(const HeadlessArgs& a, HeadlessOptions& o) {
     if (a.seed.empty()) {
         o.seed =
             (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
-    } else if (!ParseNumber(std::string_view(a.seed), o.seed)) {
-        return "--seed must be a non-negative integer";
+    } else if (std::string e = ParseSeed(a.seed, o.seed); !e.empty()) {
+        return e;
     }
     if (!a.dice.empty()) {
-        for (const std::string& d : SplitCommas(a.dice)) {
+        for (const std::string& d : SplitList(a.dice)) {
             int n = 0;
-            if (!ParseNumber(std::string_view(d), n) || n < 1 || n > 6) {
+            if (!ParseDecimal(std::string_view(d), n) || n < 1 || n > 6) {
                 return "--dice: each number must be 1..6, got '" + d + "'";
             }
             o.dice.push_back(n);
@@ -103,18 +86,20 @@ int RunHeadless(const HeadlessArgs& args) {
     HeadlessOptions options;
     if (std::string error = ToOptions(args, options); !error.empty()) {
         std::cerr << "skyrace --headless: " << error << '\n';
-        return 2;
+        return kUsageError;
     }
     std::unique_ptr<platform::Preferences> prefs;
-    if (args.dataDir.empty() && args.rule < 2) {
+    if (args.dataDir.empty() && options.rule < 2) {
         prefs = std::make_unique<platform::MemoryPreferences>();  // slots 0 and 1 need no store
     } else {
         const std::filesystem::path dir =
             args.dataDir.empty() ? platform::DefaultDataDir() : std::filesystem::path(args.dataDir);
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
+        // No data folder: the empty path keeps the preferences in memory, never in the folder
+        // the program was started from.
         prefs = std::make_unique<platform::SqlitePreferences>(
-            dir / platform::SqlitePreferences::kFileName);
+            dir.empty() ? dir : dir / platform::SqlitePreferences::kFileName);
     }
     std::cout << "seed " << options.seed << '\n';
     HeadlessMatch match(options, *prefs, [](std::string_view line) { std::cout << line << '\n'; });
@@ -133,26 +118,42 @@ int RunHeadless(const HeadlessArgs& args) {
 
 void AddHeadlessMode(CLI::App& cli, Modes& modes) {
     auto a = std::make_shared<HeadlessArgs>();
-    cli.add_flag("--headless", a->headless,
-                 "Play one match without a display, printing its events");
-    auto* g = "Headless match";
-    cli.add_option("--players", a->players, "Red,Green,Blue,Yellow: human, ai or none")->group(g);
-    cli.add_option("--levels", a->levels, "Computer strengths: low, mid or high for each colour")
+    CLI::Option* flag = cli.add_flag("--headless", a->headless,
+                                     "Play one match without a display, printing its events");
+    const std::string g = "Headless match";
+    cli.add_option("--players", a->players, "Red,Green,Blue,Yellow: human, ai or none")
+        ->check(NotEmpty())
         ->group(g);
-    cli.add_option("--rule", a->rule, "Rule slot 0..3")->group(g);
+    cli.add_option("--levels", a->levels, "Computer strengths: low, mid or high for each colour")
+        ->check(NotEmpty())
+        ->group(g);
+    cli.add_option("--rule", a->rule, "Rule slot 0..3")
+        ->type_name("INT")
+        ->check(NotEmpty())
+        ->group(g);
     cli.add_option("--set", a->sets, "field=value of the rule set or a play option (repeatable)")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(NotEmpty())
         ->group(g);
     cli.add_flag("--auto-roll", a->autoRoll, "Dice stop by themselves")->group(g);
     cli.add_flag("--auto-move", a->autoMove, "A person's last piece moves by itself")->group(g);
     cli.add_flag("--confirm", a->confirm, "A single picked piece also waits for confirmation")
         ->group(g);
-    cli.add_option("--seed", a->seed, "Random seed (default: random, printed)")->group(g);
-    cli.add_option("--dice", a->dice, "Dice numbers to roll first, e.g. 6,6,3")->group(g);
+    cli.add_option("--seed", a->seed, "Random seed (default: random, printed)")
+        ->type_name("UINT")
+        ->check(NotEmpty())
+        ->group(g);
+    cli.add_option("--dice", a->dice, "Dice numbers to roll first, e.g. 6,6,3")
+        ->check(NotEmpty())
+        ->group(g);
     cli.add_flag("--realtime", a->realtime, "Pace the match on the wall clock")->group(g);
-    cli.add_option("--data-dir", a->dataDir, "Folder of the stored preferences")->group(g);
-    modes.push_back(Mode{[a] { return a->headless; }, [a] { return RunHeadless(*a); }});
+    cli.add_option("--data-dir", a->dataDir, "Folder of the stored preferences")
+        ->check(NotEmpty())
+        ->group(g);
+    modes.push_back(Mode{
+        "--headless", [a] { return a->headless; }, [a] { return RunHeadless(*a); },
+        [&cli, flag, g] { return flag->count() > 0 ? flag->get_name() : FirstGivenIn(cli, g); }});
 }
 
 }  // namespace skyrace::app

@@ -3,10 +3,27 @@
 
 #include <iostream>
 
+#include "app/command_line.hpp"
 #include "app/mode.hpp"
 #include "platform/desktop/spdlog_log_sink.hpp"
 #include "platform/log.hpp"
 #include "skyrace_version.hpp"
+
+namespace {
+
+/// Why the command line mixes modes (an option of one mode with another mode), or "".
+std::string MixedModes(const skyrace::app::Modes& modes, const skyrace::app::Mode& chosen) {
+    for (const auto& mode : modes) {
+        if (&mode == &chosen) continue;
+        const std::string option = mode.given();
+        if (option.empty()) continue;
+        if (option == mode.name) return option + " cannot be combined with " + chosen.name;
+        return option + " belongs to " + mode.name + " and is not an option of " + chosen.name;
+    }
+    return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Errors and notices go to standard error, never into the output of a mode.
@@ -23,9 +40,19 @@ int main(int argc, char** argv) {
     skyrace::app::AddBenchMode(cli, modes);
     skyrace::app::AddWindowMode(cli, modes);
 
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version end here too, with status 0; everything else is a usage mistake.
+        return cli.exit(e) == 0 ? 0 : skyrace::app::kUsageError;
+    }
     for (const auto& mode : modes) {
-        if (mode.chosen()) return mode.run();
+        if (!mode.chosen()) continue;
+        if (const std::string mixed = MixedModes(modes, mode); !mixed.empty()) {
+            std::cerr << "skyrace: " << mixed << '\n';
+            return skyrace::app::kUsageError;
+        }
+        return mode.run();
     }
     std::cout << cli.help();
     return 0;

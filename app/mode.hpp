@@ -1,16 +1,20 @@
 #pragma once
 // A run mode of the one executable: it adds its subcommand or options to the command line and
-// says, after parsing, whether the user chose it.
+// says, after parsing, whether the user chose it and which of its options the user gave, so
+// that options meant for another mode are refused instead of ignored.
 #include <CLI/CLI.hpp>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace skyrace::app {
 
 struct Mode {
-    std::function<bool()> chosen;  // true when the parsed command line asks for this mode
-    std::function<int()> run;      // runs it; the result is the exit status
+    std::string name;                    // how messages name it: "--headless", "bench", ...
+    std::function<bool()> chosen;        // true when the parsed command line asks for this mode
+    std::function<int()> run;            // runs it; the result is the exit status
+    std::function<std::string()> given;  // its first option or subcommand given, "" if none
 };
 
 using Modes = std::vector<Mode>;

@@ -1,7 +1,8 @@
 #pragma once
-// What the program hands to the window library: the parsed window options and the way back to
-// its log. The program parses the command line without any window or sound library loaded, then
-// opens libskyrace_window.so (beside the executable) and calls its entry point with these.
+// What the program hands to the window library: the parsed and checked window options and the way
+// back to its log. The program parses the command line without any window or sound library
+// loaded, then opens libskyrace_window.so (beside the executable) and calls its entry point with
+// these.
 //
 // Both sides are built from the same sources in the same build, so the layout needs no version;
 // only the entry point's name is looked up at run time.
@@ -12,10 +13,13 @@
 
 namespace skyrace::app {
 
+/// The window options as checked by the program's command line: a usage mistake has ended the
+/// program before the library is opened, so the library takes these as they are.
 struct WindowArgs {
-    std::string screenshot;
-    std::string size = "1280x720";
-    int theme = 0;
+    std::string screenshot;  // empty: the interactive window
+    int width = 1280;
+    int height = 720;
+    int theme = 0;  // 0..3
     std::string font;
 };
 

@@ -2,13 +2,16 @@
 // --screenshot FILE`. Their body lives in the window library, libskyrace_window.so beside the
 // executable, which brings SDL, its sound and font libraries and OpenGL with it. The library is
 // opened only when one of these modes runs, so the headless, bench, console and wire modes start
-// without loading any of them.
+// without loading any of them. The options are checked here, before the library is opened, so a
+// usage mistake exits 2 whether or not the library is there.
 #include <dlfcn.h>
 
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "app/command_line.hpp"
 #include "app/mode.hpp"
 #include "app/window_args.hpp"
 #include "platform/asset_paths.hpp"
@@ -17,6 +20,22 @@
 namespace skyrace::app {
 
 namespace {
+
+/// The window options as the command line gives them, before they are checked.
+struct WindowOptionText {
+    std::string screenshot;
+    std::string size = "1280x720";
+    std::string theme = "0";
+    std::string font;
+};
+
+/// Parses "WxH" with both sides 16..8192; false for anything else.
+bool ParseSize(std::string_view text, int& w, int& h) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    return ParseDecimal(text.substr(0, x), w) && ParseDecimal(text.substr(x + 1), h) && w >= 16 &&
+           h >= 16 && w <= 8192 && h <= 8192;
+}
 
 /// Hands a line logged inside the window library to the sink this program installed.
 void WriteToProgramLog(platform::LogLevel level, std::string_view message) {
@@ -48,21 +67,43 @@ int RunWindowLibrary(const WindowArgs& args) {
     return entry(args, &WriteToProgramLog);
 }
 
+/// Checks the options, then runs the window library; a mistake is a usage error (2).
+int RunWindowMode(const WindowOptionText& text) {
+    WindowArgs args;
+    if (!ParseSize(text.size, args.width, args.height)) {
+        std::cerr << "--size wants WxH, for example 1280x720 (16..8192 each)\n";
+        return kUsageError;
+    }
+    if (!ParseDecimal(text.theme, args.theme) || args.theme < 0 || args.theme > 3) {
+        std::cerr << "--theme must be 0..3\n";
+        return kUsageError;
+    }
+    args.screenshot = text.screenshot;
+    args.font = text.font;
+    return RunWindowLibrary(args);
+}
+
 }  // namespace
 
 void AddWindowMode(CLI::App& cli, Modes& modes) {
-    auto a = std::make_shared<WindowArgs>();
+    auto a = std::make_shared<WindowOptionText>();
     const std::string g = "Window";
     cli.add_option("--screenshot", a->screenshot, "Draw the board offscreen into this PNG and exit")
+        ->check(NotEmpty())
         ->group(g);
-    cli.add_option("--size", a->size, "Picture or window size WxH (default 1280x720)")->group(g);
+    cli.add_option("--size", a->size, "Picture or window size WxH (default 1280x720)")
+        ->check(NotEmpty())
+        ->group(g);
     cli.add_option("--theme", a->theme, "Theme 0..3 (0 and 1 light, 2 and 3 dark)")
-        ->check(CLI::Range(0, 3))
+        ->type_name("INT")
+        ->check(NotEmpty())
         ->group(g);
     cli.add_option("--font", a->font, "Font file (default: $SKYRACE_FONT, then the system's)")
+        ->check(NotEmpty())
         ->group(g);
     // The default mode: chosen when no other mode was (it must come last).
-    modes.push_back(Mode{[] { return true; }, [a] { return RunWindowLibrary(*a); }});
+    modes.push_back(Mode{"the game window", [] { return true; }, [a] { return RunWindowMode(*a); },
+                         [&cli, g] { return FirstGivenIn(cli, g); }});
 }
 
 }  // namespace skyrace::app

@@ -1,11 +1,13 @@
 // `skyrace` with no arguments: the board in a window. `skyrace --screenshot FILE [--size WxH]
 // [--theme 0..3]`: the same view drawn offscreen into a PNG file. This is the body of the window
-// library (libskyrace_window.so); the program's command line (window_loader.cpp) opens it only
-// for these modes, so the other modes never load the window and sound libraries.
+// library (libskyrace_window.so); the program's command line (window_loader.cpp) checks the
+// options and opens it only for these modes, so the other modes never load the window and sound
+// libraries.
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "app/window/board_window.hpp"
@@ -17,28 +19,10 @@ namespace skyrace::app {
 
 namespace {
 
-/// Parses "WxH" with both sides 16..8192; false for anything else.
-bool ParseSize(const std::string& text, int& w, int& h) {
-    const auto x = text.find('x');
-    if (x == std::string::npos) return false;
-    try {
-        std::size_t used = 0;
-        w = std::stoi(text.substr(0, x), &used);
-        if (used != x) return false;
-        h = std::stoi(text.substr(x + 1), &used);
-        if (used != text.size() - x - 1) return false;
-    } catch (...) {
-        return false;
-    }
-    return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
-}
-
 int RunWindow(const WindowArgs& a) {
     BoardWindowOptions o;
-    if (!ParseSize(a.size, o.width, o.height)) {
-        std::cerr << "--size wants WxH, for example 1280x720 (16..8192 each)\n";
-        return 2;
-    }
+    o.width = a.width;
+    o.height = a.height;
     o.theme = a.theme;
     o.font = a.font.empty() && std::getenv("SKYRACE_FONT") != nullptr ? std::getenv("SKYRACE_FONT")
                                                                       : a.font;
@@ -57,8 +41,8 @@ int RunWindow(const WindowArgs& a) {
     }
     if (!shot) return window->Run();
     window->Frame();
-    if (!platform::gl::WritePng(window->ReadPixels(), a.screenshot)) {
-        std::cerr << "skyrace: cannot write " << a.screenshot << "\n";
+    if (std::string why; !platform::gl::WritePng(window->ReadPixels(), a.screenshot, &why)) {
+        std::cerr << "skyrace: cannot write " << a.screenshot << ": " << why << "\n";
         return 1;
     }
     return 0;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_line.hpp"
 #include "app/mode.hpp"
 #include "net/wire_messages.hpp"
 #include "net/wire_text.hpp"
@@ -80,12 +81,13 @@ void AddWireMode(CLI::App& cli, Modes& modes) {
         wire->add_subcommand("id", "Print the id of CLASS:Cmd:METHOD or CLASS:Rpc:METHOD");
     id->add_option("text", *text, "e.g. NetPlayerData:Cmd:CmdAllClientReady")->required();
 
-    modes.push_back(Mode{[wire] { return wire->parsed(); },
+    modes.push_back(Mode{"wire", [wire] { return wire->parsed(); },
                          [encode, decode, words, text] {
                              if (encode->parsed()) return Encode(*words);
                              if (decode->parsed()) return Decode(*words);
                              return Id(*text);
-                         }});
+                         },
+                         [wire] { return NameIfParsed(*wire); }});
 }
 
 }  // namespace skyrace::app

@@ -100,6 +100,20 @@ const std::array<float, 80> ChessAngle = [] {
     return a;
 }();
 
+float ChessYaw(int cell) {
+    if (cell >= 0 && cell < kFirstAirportCell) return ChessAngle[cell];
+    if (IsCell(cell)) return kAirportAngle[cell - kFirstAirportCell];
+    return 0.0f;
+}
+
+bool CanStandOn(PlayerColor color, int cell) {
+    if (!IsColor(color)) return false;
+    if (cell >= 0 && cell < kTrackCells) return true;
+    const Route& r = movingOrder[color];
+    return cell == r[kRouteAirport] || cell == r[kRouteTakeOff] ||
+           (cell >= r[kRouteFirstHome] && cell <= r[kRouteFinal]);
+}
+
 int NextPosition(PlayerColor color, int p) {
     const Route& r = movingOrder[color];
     if (p == r[kRouteAirport]) return r[kRouteTakeOff];

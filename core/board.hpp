@@ -46,6 +46,10 @@ inline constexpr std::array<Route, kColors> movingOrder = {{
 extern const std::array<float, 80> ChessAngle;
 /// Yaw of a piece in its airport, per colour.
 inline constexpr std::array<float, kColors> kAirportAngle = {0.0f, 270.0f, 180.0f, 90.0f};
+/// The yaw of a piece on any cell: ChessAngle on 0..79, the airport's yaw on 80..83, 0 for a
+/// value that is no cell. A step turns the stack through this rather than indexing ChessAngle,
+/// so no cell a route hands it can read past the table.
+[[nodiscard]] float ChessYaw(int cell);
 /// Yaw of a flying stack, per colour.
 inline constexpr std::array<float, kColors> flyingAngle = {90.0f, 0.0f, 270.0f, 180.0f};
 /// Names of the shapes by element type (entry 0 unused).
@@ -56,6 +60,12 @@ inline constexpr std::array<std::string_view, 8> kShapeName = {
 [[nodiscard]] int NextPosition(PlayerColor color, int currentPosition);
 /// The cell one step back along the track (the start cell returns itself).
 [[nodiscard]] int BackPosition(PlayerColor color, int currentPosition);
+/// Whether a piece of `color` can ever stand on `cell`: its own airport and take-off cell, the
+/// shared track 0..51, its own home column and its own final cell. The routes above are only
+/// defined from these cells (from another colour's take-off cell the next step is an airport),
+/// so every position that comes from outside a match, typed in or loaded, is checked with this
+/// before a piece is put there.
+[[nodiscard]] bool CanStandOn(PlayerColor color, int cell);
 /// Where a jump from track cell p lands: 4 cells on, wrapping round the track.
 [[nodiscard]] constexpr int JumpTarget(int p) {
     return p + 4 >= kTrackCells ? p - 48 : p + 4;

@@ -245,8 +245,7 @@ void PlayerControl::ChessMoveTo(int number) {
     RoadInfo& to = board_.roads[number];
     context_.tweens.Move(picker_, to.ChessPosition(to.numberOfChess()), 0.25,
                          platform::Ease::EaseOutCubic, [this] { CompletedMoving(); });
-    context_.tweens.RotateTo(picker_, {0.0f, ChessAngle[number], 0.0f}, 0.25,
-                             platform::Ease::Linear);
+    context_.tweens.RotateTo(picker_, {0.0f, ChessYaw(number), 0.0f}, 0.25, platform::Ease::Linear);
     ForPicked([number](ChessInfo& p) { p.CurrentPosition(number); });
     to.addChess(size);
     currentPickupNumber = number;

@@ -60,6 +60,11 @@ template <class F>
     return true;
 }
 
+/// Whether the bytes are valid UTF-8 in the strict sense above (what every wire string holds).
+[[nodiscard]] constexpr bool IsUtf8(std::string_view s) {
+    return ForEachUtf16Unit(s, [](char16_t) {});
+}
+
 /// The UTF-8 form of UTF-16 code units; nullopt when a surrogate is unpaired.
 [[nodiscard]] std::optional<std::string> Utf16ToUtf8(std::span<const char16_t> units);
 

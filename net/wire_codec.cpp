@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "net/unicode.hpp"
+
 namespace skyrace::net {
 
 namespace {
@@ -48,6 +50,7 @@ std::string WireError::Describe() const {
             return name + "=" + Number(value) + " out of range " + Number(range.min) + ".." +
                    Number(range.max);
         case WireErrorKind::BadText:
+            if (name.empty()) return "string is not valid UTF-8";
             return name + " is not valid text";
         case WireErrorKind::BadSequence:
             return "rule set holds " + Number(value) + " integers and " + Number(actual) +
@@ -126,9 +129,13 @@ std::string WireReader::ReadString() {
         return {};
     }
     if (!Need(count)) return {};
-    std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), count);
+    const std::string_view s(reinterpret_cast<const char*>(bytes_.data() + pos_), count);
+    if (!IsUtf8(s)) {
+        error_ = WireError{WireErrorKind::BadText};
+        return {};
+    }
     pos_ += count;
-    return s;
+    return std::string(s);
 }
 
 std::optional<WireError> WireReader::Finish() const {

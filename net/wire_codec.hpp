@@ -90,7 +90,8 @@ class WireReader {
     std::uint8_t ReadByte();
     std::uint16_t ReadUInt16();
     float ReadFloat();
-    /// Refuses a count of kStringLimit or more before looking for the bytes.
+    /// Refuses a count of kStringLimit or more before looking for the bytes, and bytes that are
+    /// not strict UTF-8 (BadText), so no receiver ever holds a string it could not show.
     std::string ReadString();
 
     void Read(std::int32_t& v) { v = ReadSigned(); }

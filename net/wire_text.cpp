@@ -4,9 +4,13 @@
 #include <charconv>
 #include <system_error>
 
+#include "net/unicode.hpp"
+
 namespace skyrace::net {
 
 namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 void AppendValue(std::string& out, std::int32_t v) {
     out += std::to_string(v);
@@ -19,8 +23,32 @@ void AppendValue(std::string& out, float v) {
     const auto res = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, res.ptr);
 }
+
+// A string goes out on one line and never drives the terminal: a backslash is written `\\`,
+// a control character (C0, DEL, C1) `\u` and four hex digits, and a byte that starts no valid
+// UTF-8 sequence (only in strings that did not come through the decoder) `\x` and two.
 void AppendValue(std::string& out, const std::string& v) {
-    out += v;
+    const auto hex = [&out](unsigned value, int digits) {
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+            out += kHexDigits[(value >> shift) & 0xF];
+    };
+    std::size_t pos = 0;
+    while (pos < v.size()) {
+        const std::size_t start = pos;
+        const auto cp = NextCodePoint(v, pos);
+        if (!cp) {
+            out += "\\x";
+            hex(static_cast<unsigned char>(v[start]), 2);
+            pos = start + 1;
+        } else if (*cp == U'\\') {
+            out += "\\\\";
+        } else if (*cp < 0x20 || (*cp >= 0x7F && *cp <= 0x9F)) {
+            out += "\\u";
+            hex(static_cast<unsigned>(*cp), 4);
+        } else {
+            out.append(v, start, pos - start);
+        }
+    }
 }
 
 // Whole-word number parsing: no sign for unsigned targets, no leading '+', no trailing text.
@@ -59,13 +87,12 @@ int HexDigit(char c) {
 }  // namespace
 
 std::string ToHex(std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(bytes.size() * 3);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i) out += ' ';
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 0xF];
+        out += kHexDigits[bytes[i] >> 4];
+        out += kHexDigits[bytes[i] & 0xF];
     }
     return out;
 }

@@ -58,6 +58,14 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
     std::unique_ptr<SdlWindow> self(new SdlWindow());
     const char* driver = SDL_GetCurrentVideoDriver();
     self->offscreen_ = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+    LogInfo("video driver: {}", driver != nullptr ? driver : "none");
+    // SDL falls back to drawing offscreen by itself when no display answers; unasked, that
+    // looks like a game that starts and shows nothing.
+    if (self->offscreen_ && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        LogError(
+            "no display found (is DISPLAY or WAYLAND_DISPLAY set?): drawing offscreen, so no "
+            "window will appear; SDL_VIDEODRIVER chooses a video driver");
+    }
 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);

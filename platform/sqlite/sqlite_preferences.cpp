@@ -3,9 +3,12 @@
 #include <sqlite3.h>
 
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/log.hpp"
@@ -24,13 +27,11 @@ constexpr std::string_view kTypeInt = "int";
 constexpr std::string_view kTypeFloat = "float";
 constexpr std::string_view kTypeString = "string";
 
+// Run inside the transaction that checked the file was empty.
 constexpr const char* kCreateSchema =
-    "BEGIN IMMEDIATE;"
     "PRAGMA application_id = 1399552338;"
     "PRAGMA user_version = 1;"
-    "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
-    "value);"
-    "COMMIT;";
+    "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);";
 static_assert(kApplicationId == 1399552338 && kSchemaVersion == 1, "keep kCreateSchema in step");
 
 // Runs `sql` and collects the first column of every row as text.
@@ -45,6 +46,101 @@ int QueryColumn(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
     }
     sqlite3_finalize(statement);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// The busy handler. sqlite3's own timeout sleeps up to 100 ms between tries, so among several
+// processes starting at once a waiter can miss every free moment until it gives up; trying
+// every millisecond within the same timeout gives each its turn. `since` is the connection's.
+int WaitBriefly(void* since, int tries) {
+    auto& start = *static_cast<std::chrono::steady_clock::time_point*>(since);
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0) start = now;
+    if (now - start >= std::chrono::milliseconds(kBusyTimeoutMs)) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+int Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// Ends a transaction that was not committed on every way out, leaving the file as it was.
+struct RollbackOnExit {
+    sqlite3* db;
+    ~RollbackOnExit() {
+        if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+    }
+};
+
+// What a file holds, read inside one transaction so that no other process changes it between
+// the reads.
+struct Contents {
+    bool ours = false;   // marked with our application id
+    bool empty = false;  // no table at all: a new file
+    int version = 0;     // user_version: the layout of our table
+};
+
+// Fills `contents`; returns SQLITE_OK or the failing code with `why` set. A failed integrity
+// check counts as SQLITE_CORRUPT. Damage shows only when the file is first read, so this comes
+// before anything writes to it.
+int Inspect(sqlite3* db, Contents& contents, std::string& why) {
+    std::vector<std::string> rows;
+    const auto query = [&](const char* sql) {
+        const int rc = QueryColumn(db, sql, rows);
+        if (rc != SQLITE_OK) {
+            why = sqlite3_errmsg(db);
+        } else if (rows.empty()) {
+            why = std::string("no answer to ") + sql;
+            return SQLITE_CORRUPT;
+        }
+        return rc;
+    };
+    if (const int rc = query("PRAGMA quick_check"); rc != SQLITE_OK) return rc;
+    if (rows.size() != 1 || rows[0] != "ok") {
+        why = "integrity check failed: " + rows[0];
+        return SQLITE_CORRUPT;
+    }
+    if (const int rc = query("PRAGMA application_id"); rc != SQLITE_OK) return rc;
+    contents.ours = rows[0] == std::to_string(kApplicationId);
+    if (const int rc = query("PRAGMA user_version"); rc != SQLITE_OK) return rc;
+    contents.version = std::atoi(rows[0].c_str());
+    if (const int rc = query("SELECT count(*) FROM sqlite_master"); rc != SQLITE_OK) return rc;
+    contents.empty = rows[0] == "0";
+    return SQLITE_OK;
+}
+
+// Switches the file to WAL mode and returns the journal mode in use. While another connection
+// holds the write lock, sqlite3 answers the switch busy at once without calling the busy handler
+// (it is already reading, and waiting there could deadlock), so it is retried here within the
+// same timeout.
+std::string SwitchToWal(sqlite3* db) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    std::vector<std::string> rows;
+    int rc = SQLITE_OK;
+    while ((rc = QueryColumn(db, "PRAGMA journal_mode = WAL", rows)) != SQLITE_OK &&
+           (rc & 0xff) == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (rc != SQLITE_OK) return sqlite3_errmsg(db);
+    return rows.empty() ? std::string() : rows[0];
+}
+
+// The form of `file` that sqlite3 opens without locks, WAL index or journal: the only way to
+// read a file in a folder where none of those can be made.
+std::string ImmutableUri(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (const char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            constexpr const char* kHex = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[static_cast<unsigned char>(c) >> 4];
+            uri += kHex[static_cast<unsigned char>(c) & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
 }
 
 void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
@@ -65,6 +161,31 @@ struct ResetOnExit {
 bool IsDamage(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// The value of a row whose type and value are columns `column` and `column + 1`; absent, with a
+// logged error, when the row holds no valid value of its type.
+std::optional<PreferenceValue> DecodeValue(sqlite3_stmt* statement, int column,
+                                           std::string_view key) {
+    const std::string_view type(
+        reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+        static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    const int storage = sqlite3_column_type(statement, column + 1);
+    if (type == kTypeInt && storage == SQLITE_INTEGER) {
+        const sqlite3_int64 value = sqlite3_column_int64(statement, column + 1);
+        if (value >= INT_MIN && value <= INT_MAX) return static_cast<int>(value);
+    } else if (type == kTypeFloat && storage == SQLITE_FLOAT) {
+        const double value = sqlite3_column_double(statement, column + 1);
+        if (!std::isfinite(value) || std::fabs(value) <= FLT_MAX) return static_cast<float>(value);
+    } else if (type == kTypeString && storage == SQLITE_TEXT) {
+        const auto* text =
+            reinterpret_cast<const char*>(sqlite3_column_text(statement, column + 1));
+        return std::string(text,
+                           static_cast<std::size_t>(sqlite3_column_bytes(statement, column + 1)));
+    }
+    LogError("stored preference '{}' holds no valid {} value; it reads as absent", key,
+             type.empty() ? std::string_view("typed") : type);
+    return std::nullopt;
 }
 
 std::filesystem::path WithSuffix(const std::filesystem::path& file, std::string_view suffix) {
@@ -88,7 +209,12 @@ SqlitePreferences::SqlitePreferences(std::filesystem::path file) : file_(std::mo
 }
 
 SqlitePreferences::~SqlitePreferences() {
-    Flush();
+    if (!hasPending()) return;
+    // There is no later Flush: a process holding the file gets one more busy timeout.
+    std::string why;
+    if (Commit(why) || Commit(why)) return;
+    LogError("cannot write preferences to '{}' ({}); the changes were not saved", file_.string(),
+             why);
 }
 
 void SqlitePreferences::Open() {
@@ -108,16 +234,26 @@ void SqlitePreferences::Open() {
             outcome = TryOpen(why);
         } else {
             why = damage + "; " + why;
-            outcome = OpenOutcome::Failed;
         }
     }
-    if (outcome != OpenOutcome::Ready) {
-        Close();
-        LogError(
-            "cannot use preferences file '{}' ({}); preferences are kept in memory for this "
-            "run only",
-            file_.string(), why);
+    if (outcome == OpenOutcome::Ready) return;
+    Close();
+    // A sound file that must stay as it is still gives its values.
+    std::string readWhy;
+    if (outcome != OpenOutcome::Damaged && LoadReadOnly(readWhy)) {
+        LogError(outcome == OpenOutcome::Newer
+                     ? "preferences file '{}' {}; it is left as it is and its values are used, "
+                       "but changes are kept in memory for this run only and will not be saved"
+                     : "cannot write preferences file '{}' ({}); its values are used, but "
+                       "changes are kept in memory for this run only and will not be saved",
+                 file_.string(), why);
+        return;
     }
+    if (outcome == OpenOutcome::Newer) why += ", and its table cannot be read: " + readWhy;
+    LogError(
+        "cannot use preferences file '{}' ({}); preferences are kept in memory for this "
+        "run only",
+        file_.string(), why);
 }
 
 void SqlitePreferences::Close() {
@@ -138,65 +274,60 @@ SqlitePreferences::OpenOutcome SqlitePreferences::TryOpen(std::string& why) {
         return IsDamage(openRc) ? OpenOutcome::Damaged : OpenOutcome::Failed;
     }
     sqlite3* db = db_.get();
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_handler(db, WaitBriefly, &busySince_);
     const auto fail = [&](int rc) {
         why = sqlite3_errmsg(db);
         return IsDamage(rc) ? OpenOutcome::Damaged : OpenOutcome::Failed;
     };
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        why = "the file is write-protected";
+        return OpenOutcome::Failed;
+    }
+    // A commit reported as done is on the disk, whatever the library was built with.
+    if (const int rc = Exec(db, "PRAGMA synchronous = FULL"); rc != SQLITE_OK) return fail(rc);
 
-    // Damage shows only when the file is first read, so check it before anything writes to it.
-    std::vector<std::string> rows;
-    if (const int rc = QueryColumn(db, "PRAGMA quick_check", rows); rc != SQLITE_OK)
-        return fail(rc);
-    if (rows.size() != 1 || rows[0] != "ok") {
-        why = "integrity check failed: " + (rows.empty() ? std::string("no result") : rows[0]);
-        return OpenOutcome::Damaged;
+    // From the first read to the finished table in one exclusive transaction: a process starting
+    // at the same moment sees either a new file or a finished store, never a half-made one.
+    if (const int rc = Exec(db, "BEGIN EXCLUSIVE"); rc != SQLITE_OK) return fail(rc);
+    const RollbackOnExit rollback{db};
+    Contents contents;
+    if (const int rc = Inspect(db, contents, why); rc != SQLITE_OK) {
+        return IsDamage(rc) ? OpenOutcome::Damaged : OpenOutcome::Failed;
     }
-    if (const int rc = QueryColumn(db, "PRAGMA application_id", rows); rc != SQLITE_OK) {
-        return fail(rc);
-    }
-    const bool ours = !rows.empty() && rows[0] == std::to_string(kApplicationId);
-    if (const int rc = QueryColumn(db, "SELECT count(*) FROM sqlite_master", rows);
-        rc != SQLITE_OK) {
-        return fail(rc);
-    }
-    const bool empty = !rows.empty() && rows[0] == "0";
-    if (!ours && !empty) {
+    if (!contents.ours && !contents.empty) {
         why = "a database of another program";
         return OpenOutcome::Damaged;
     }
-
-    // Checked before anything is written, so that a file of someone else stays as it was.
-    const auto checkLayout = [&] {
+    if (contents.ours && contents.version > kSchemaVersion) {
+        why = "was made by a newer version of the game (layout " +
+              std::to_string(contents.version) + ")";
+        return OpenOutcome::Newer;
+    }
+    if (contents.empty) {
+        if (const int rc = Exec(db, kCreateSchema); rc != SQLITE_OK) return fail(rc);
+    } else {
+        // Layout 1 is the first; a store marked ours without a layout number has its table
+        // checked and is numbered. A later layout adds its upgrade from the one before here.
+        std::vector<std::string> rows;
         const int rc = QueryColumn(db, "SELECT name FROM pragma_table_info('preferences')", rows);
         if (rc != SQLITE_OK) return fail(rc);
         if (rows != std::vector<std::string>{"key", "type", "value"}) {
             why = "unexpected table layout";
             return OpenOutcome::Damaged;
         }
-        return OpenOutcome::Ready;
-    };
-    if (ours) {
-        if (const OpenOutcome layout = checkLayout(); layout != OpenOutcome::Ready) return layout;
+        if (contents.version < kSchemaVersion) {
+            if (const int upgrade = Exec(db, "PRAGMA user_version = 1"); upgrade != SQLITE_OK) {
+                return fail(upgrade);
+            }
+        }
     }
+    if (const int rc = Exec(db, "COMMIT"); rc != SQLITE_OK) return fail(rc);
 
-    if (const int rc = QueryColumn(db, "PRAGMA journal_mode = WAL", rows); rc != SQLITE_OK) {
-        return fail(rc);
-    }
-    if (rows.empty() || rows[0] != "wal") {
+    // Only now that the file is known to be ours may its header change.
+    if (const std::string mode = SwitchToWal(db); mode != "wal") {
         // Some file systems cannot share the WAL index; the rollback journal is as safe, slower.
         LogError("preferences file '{}' cannot use WAL mode; using journal mode '{}'",
-                 file_.string(), rows.empty() ? std::string() : rows[0]);
-    }
-    if (!ours) {
-        if (const int rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr);
-            rc != SQLITE_OK) {
-            const OpenOutcome outcome = fail(rc);
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return outcome;
-        }
-        // Confirms the table also when another process of the game made it a moment earlier.
-        if (const OpenOutcome layout = checkLayout(); layout != OpenOutcome::Ready) return layout;
+                 file_.string(), mode);
     }
 
     const auto prepare = [&](const char* sql, Statement& statement) {
@@ -214,6 +345,66 @@ SqlitePreferences::OpenOutcome SqlitePreferences::TryOpen(std::string& why) {
         if (const int rc = prepare(sql, *statement); rc != SQLITE_OK) return fail(rc);
     }
     return OpenOutcome::Ready;
+}
+
+bool SqlitePreferences::LoadReadOnly(std::string& why) {
+    // The plain read-only form needs a WAL index beside the file, which a read-only folder or a
+    // full disk cannot give; then only the immutable form reads. The first failure tells why.
+    why.clear();
+    for (const auto& [name, flags] :
+         {std::pair{file_.string(), SQLITE_OPEN_READONLY},
+          {ImmutableUri(file_), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI}}) {
+        Close();
+        sqlite3* raw = nullptr;
+        const int openRc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+        db_.reset(raw);
+        std::string failure;
+        if (openRc != SQLITE_OK) {
+            failure = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(openRc);
+        } else {
+            sqlite3* db = db_.get();
+            sqlite3_busy_handler(db, WaitBriefly, &busySince_);
+            MemoryPreferences values;
+            // One read transaction, so the values are those of one moment.
+            const auto load = [&]() -> int {
+                const auto failed = [&](int rc) {
+                    if (failure.empty()) failure = sqlite3_errmsg(db);
+                    return rc;
+                };
+                if (const int rc = Exec(db, "BEGIN"); rc != SQLITE_OK) return failed(rc);
+                const RollbackOnExit rollback{db};
+                Contents contents;
+                if (const int rc = Inspect(db, contents, failure); rc != SQLITE_OK) return rc;
+                if (!contents.ours) {
+                    failure = contents.empty ? "it holds no preferences" : "not a store of ours";
+                    return SQLITE_ERROR;
+                }
+                sqlite3_stmt* rows = nullptr;
+                if (const int rc = sqlite3_prepare_v2(
+                        db, "SELECT key, type, value FROM preferences", -1, &rows, nullptr);
+                    rc != SQLITE_OK) {
+                    return failed(rc);
+                }
+                const Statement finalize(rows);
+                int rc = SQLITE_OK;
+                while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+                    const std::string_view key(
+                        reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)),
+                        static_cast<std::size_t>(sqlite3_column_bytes(rows, 0)));
+                    if (auto value = DecodeValue(rows, 1, key)) values.Write(key, *value);
+                }
+                return rc == SQLITE_DONE ? SQLITE_OK : failed(rc);
+            };
+            if (load() == SQLITE_OK) {
+                Close();
+                pending_ = std::move(values);
+                return true;
+            }
+        }
+        if (why.empty()) why = failure;
+    }
+    Close();
+    return false;
 }
 
 bool SqlitePreferences::MoveAside(std::string& why) {
@@ -248,22 +439,7 @@ std::optional<PreferenceValue> SqlitePreferences::ReadStored(std::string_view ke
         LogError("cannot read preference '{}' ({})", key, sqlite3_errmsg(db_.get()));
         return std::nullopt;
     }
-    const std::string_view type(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
-                                static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
-    const int storage = sqlite3_column_type(statement, 1);
-    if (type == kTypeInt && storage == SQLITE_INTEGER) {
-        const sqlite3_int64 value = sqlite3_column_int64(statement, 1);
-        if (value >= INT_MIN && value <= INT_MAX) return static_cast<int>(value);
-    } else if (type == kTypeFloat && storage == SQLITE_FLOAT) {
-        const double value = sqlite3_column_double(statement, 1);
-        if (!std::isfinite(value) || std::fabs(value) <= FLT_MAX) return static_cast<float>(value);
-    } else if (type == kTypeString && storage == SQLITE_TEXT) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-        return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, 1)));
-    }
-    LogError("stored preference '{}' holds no valid {} value; it reads as absent", key,
-             type.empty() ? std::string_view("typed") : type);
-    return std::nullopt;
+    return DecodeValue(statement, 0, key);
 }
 
 std::optional<PreferenceValue> SqlitePreferences::Read(std::string_view key) const {
@@ -305,10 +481,10 @@ bool SqlitePreferences::Commit(std::string& why) {
     sqlite3* db = db_.get();
     const auto fail = [&] {
         why = sqlite3_errmsg(db);
-        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
         return false;
     };
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+    if (Exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) return fail();
     for (const auto& [key, value] : pending_.entries()) {
         sqlite3_stmt* statement = upsert_.get();
         const ResetOnExit reset{statement};
@@ -331,7 +507,7 @@ bool SqlitePreferences::Commit(std::string& why) {
         BindText(statement, 1, key);
         if (sqlite3_step(statement) != SQLITE_DONE) return fail();
     }
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+    if (Exec(db, "COMMIT") != SQLITE_OK) return fail();
     return true;
 }
 

@@ -1,9 +1,15 @@
 #pragma once
 // Stored preferences in one SQLite file (WAL mode), one row per key with its type, so an int stays
 // an int across runs. Writes wait in memory until Flush, which commits them in one transaction;
-// reads see them at once. The game must start whatever the file holds: a damaged or foreign file
-// is moved aside (kept, never deleted) and replaced by a fresh store, and when no file can be
-// written at all the preferences live in memory for the run. Both cases are logged as errors.
+// reads see them at once. The game must start whatever the file holds:
+// - a damaged or foreign file is moved aside (kept, never deleted) and replaced by a fresh store;
+// - a sound store that cannot be written (read-only folder, full disk, locked past the busy
+//   timeout) or that a newer version of the game made is left as it is: its values are read
+//   once, and changes are kept in memory for the run;
+// - when nothing can be read either, the preferences live in memory for the run.
+// Each case is logged once as an error. Several processes of the game may open one file at once:
+// creating and checking it is one exclusive transaction.
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -23,7 +29,8 @@ class SqlitePreferences final : public TypedPreferences {
 
     /// Opens or creates `file`; never fails (see above), check persistent() to know the outcome.
     explicit SqlitePreferences(std::filesystem::path file);
-    /// Flushes what is pending.
+    /// Commits what is pending, giving a process that holds the file one more busy timeout,
+    /// since there is no later Flush; logs when the changes are lost.
     ~SqlitePreferences() override;
     SqlitePreferences(const SqlitePreferences&) = delete;
     SqlitePreferences& operator=(const SqlitePreferences&) = delete;
@@ -37,7 +44,8 @@ class SqlitePreferences final : public TypedPreferences {
     /// stay pending, readable, and go out with the next Flush.
     void Flush() override;
 
-    /// True when values reach the file; false when they live in memory for this run.
+    /// True when values reach the file; false when they live in memory for this run (seeded with
+    /// the file's values when it could only be read).
     [[nodiscard]] bool persistent() const { return db_ != nullptr; }
     /// Where a damaged file found at opening was moved to; empty when none was.
     [[nodiscard]] const std::filesystem::path& movedAside() const { return movedAside_; }
@@ -53,12 +61,17 @@ class SqlitePreferences final : public TypedPreferences {
     };
     using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
-    enum class OpenOutcome { Ready, Damaged, Failed };
+    // Newer: a sound store of ours from a newer version, which this one must not write.
+    enum class OpenOutcome { Ready, Newer, Damaged, Failed };
 
     void Open();
-    /// Opens the file and checks that it is a sound store of ours, creating the table in an
-    /// empty file; `why` tells what went wrong otherwise.
+    /// Opens the file for writing and checks that it is a sound store of ours, creating the
+    /// table in an empty file and upgrading an older layout; `why` tells what went wrong
+    /// otherwise.
     OpenOutcome TryOpen(std::string& why);
+    /// Reads every value of a sound store of ours into `pending_` without writing anything, for
+    /// a file that cannot or must not be written; `why` tells what went wrong otherwise.
+    bool LoadReadOnly(std::string& why);
     /// Renames the file to the first free `<file>.corrupt-<n>`. Its journal is gone by then:
     /// sqlite3 folds a valid one into the file, or deletes one that is not, when the checking
     /// connection closes, so none is left to be replayed into the fresh store.
@@ -70,6 +83,8 @@ class SqlitePreferences final : public TypedPreferences {
 
     std::filesystem::path file_;
     std::filesystem::path movedAside_;
+    // When the connection began waiting for a lock (see the busy handler).
+    std::chrono::steady_clock::time_point busySince_;
     // Declared before the statements so that they are finalised before the database closes.
     std::unique_ptr<sqlite3, DbCloser> db_;
     Statement select_;

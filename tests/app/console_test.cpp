@@ -1,11 +1,15 @@
-// The scenario console's own commands: errors keep it going, and the computer player's answer.
+// The scenario console's own commands: errors keep it going, and the computer player's answer;
+// what `skyrace console FILE` accepts as its script.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app/console.hpp"
 #include "platform/memory_preferences.hpp"
+#include "tests/support/run_command.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace skyrace::app {
 namespace {
@@ -70,6 +74,79 @@ TEST(Console, SeedMakesLowsChoiceReproducible) {
     };
     EXPECT_EQ(choices("5"), choices("5"));
     EXPECT_NE(choices("5"), choices("6"));
+}
+
+struct EchoCase {
+    const char* name;
+    std::string line;
+    std::string error;
+};
+
+// Names the row in failure messages.
+void PrintTo(const EchoCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConsoleEchoTest : public ::testing::TestWithParam<EchoCase> {};
+
+// A refused word is quoted in the error line, but a long one only by its first 40 bytes, never
+// ending inside a UTF-8 sequence.
+TEST_P(ConsoleEchoTest, LongWordsAreCutInTheErrorLine) {
+    Session s;
+    EXPECT_EQ(s.Run("players human human none none\n" + GetParam().line + "\n"), 1);
+    EXPECT_EQ(s.out.str(), "error " + GetParam().error + "\n");
+}
+
+const std::string kForty(40, 'x');
+std::string Utf8Word() {
+    std::string w = "x";
+    for (int i = 0; i < 30; ++i)
+        w += "\xC3\xA9";  // é, two bytes: the 40th byte starts a pair's second half
+    return w;
+}
+std::string Utf8Cut() {
+    std::string w = "x";
+    for (int i = 0; i < 19; ++i)
+        w += "\xC3\xA9";
+    return w + "...";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ConsoleEchoTest,
+    ::testing::Values(EchoCase{"FortyBytesShowWhole", kForty, "unknown command " + kForty},
+                      EchoCase{"MegabyteCommand", std::string(1 << 20, 'x'),
+                               "unknown command " + kForty + "..."},
+                      EchoCase{"LongFieldFromTheRuleSet", "set " + kForty + "yz 1",
+                               "unknown field " + kForty + "..."},
+                      EchoCase{"LongValue", "roll Red 1" + std::string(60, '0'),
+                               "dice number must be 1..6: 1" + std::string(39, '0') + "..."},
+                      EchoCase{"Utf8IsCutBetweenCharacters", "level Red " + Utf8Word(),
+                               "level must be low, mid or high: " + Utf8Cut()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using test_support::RunCommand;
+
+// What `skyrace console FILE` reads: a regular file, or standard input without FILE; anything
+// else is refused with a message and status 2 before a line is read.
+TEST(ConsoleCommand, ReadsARegularFileOrStandardInputAndRefusesTheRest) {
+    const test_support::ScratchDir dir;
+    const std::string script = (dir / "script.txt").string();
+    std::ofstream(script) << "players human none none none\ncell 80\n";
+    int status = -1;
+    EXPECT_EQ(RunCommand("console " + script, &status), "cell 80 4\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(RunCommand("console < " + script, &status), "cell 80 4\n");
+    EXPECT_EQ(status, 0);
+
+    for (const std::string& bad : {dir.path().string(), std::string("/dev/zero")}) {
+        EXPECT_EQ(RunCommand("console " + bad, &status),
+                  "skyrace console: " + bad + " is not a regular file\n");
+        EXPECT_EQ(status, 2) << bad;
+    }
+    const std::string missing = (dir / "missing.txt").string();
+    EXPECT_EQ(RunCommand("console " + missing, &status),
+              "skyrace console: cannot open " + missing + "\n");
+    EXPECT_EQ(status, 2);
 }
 
 }  // namespace

@@ -4,14 +4,19 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/bench_signature.hpp"
 #include "app/headless_match.hpp"
 #include "core/relay_network.hpp"
 #include "platform/memory_preferences.hpp"
 #include "platform/seeded_random.hpp"
+#include "tests/support/run_command.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace skyrace::app {
 namespace {
@@ -214,17 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, Network,
 
 // ---- The command line. ----
 
-std::string RunCommand(const std::string& args, int* status) {
-    const std::string command = std::string(SKYRACE_BINARY) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr)
-        out += buffer;
-    const int rc = pipe != nullptr ? pclose(pipe) : -1;
-    *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
+using test_support::RunCommand;
 
 TEST(HeadlessCommand, PrintsSeedFirstAndGameOverAndHashLast) {
     int status = 0;
@@ -275,6 +270,41 @@ TEST(HeadlessCommand, BadOptionsFailWithAClearMessage) {
     }
 }
 
+struct NoDataFolder {
+    const char* name;
+    const char* environment;  // "{}" stands for the test's own folder
+    friend void PrintTo(const NoDataFolder& row, std::ostream* out) { *out << row.name; }
+};
+
+class NoDataFolderTest : public ::testing::TestWithParam<NoDataFolder> {};
+
+// Without a data folder the stored preferences live in memory: nothing is written into the
+// folder the program happens to be started from.
+TEST_P(NoDataFolderTest, KeepsPreferencesInMemory) {
+    const test_support::ScratchDir dir;
+    std::ofstream(dir / "file") << "x";
+    std::string environment = GetParam().environment;
+    if (const std::size_t at = environment.find("{}"); at != std::string::npos)
+        environment.replace(at, 2, dir.path().string());
+    int status = 0;
+    const std::string out =
+        RunCommand("--headless --rule 2 --seed 1 --players ai,ai,none,none", &status,
+                   "cd '" + dir.path().string() + "' && env " + environment + " ");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("kept in memory"), std::string::npos) << out;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"file"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, NoDataFolderTest,
+    ::testing::Values(NoDataFolder{"HomeUnset", "-u HOME -u XDG_DATA_HOME"},
+                      NoDataFolder{"HomeRelative", "-u XDG_DATA_HOME HOME=home"},
+                      NoDataFolder{"XdgDataHomeIsAFile", "XDG_DATA_HOME={}/file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(BenchCommand, PrintsTheFiguresAndAStableSignature) {
     int status = 0;
     const std::string a = RunCommand("bench --matches 3 --seed 10", &status);
@@ -284,6 +314,8 @@ TEST(BenchCommand, PrintsTheFiguresAndAStableSignature) {
     ASSERT_NE(sig, std::string::npos);
     const std::string b = RunCommand("bench --matches 3 --seed 10", &status);
     EXPECT_EQ(a.substr(sig, 26), b.substr(b.find("signature "), 26));
+    // The signature the pinned values are checked against is the one the command prints.
+    EXPECT_EQ(a.substr(sig, 27), "signature " + HashText(PlayBench(3, 10).signature) + "\n");
 }
 
 }  // namespace

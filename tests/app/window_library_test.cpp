@@ -2,59 +2,47 @@
 // modes never load one, the window modes do (through libskyrace_window.so), and a missing or
 // broken window library ends a window mode with the loader's reason while the rest still works.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 
-#include "tests/platform/scratch_dir.hpp"
+#include "tests/support/run_command.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace skyrace::app {
 namespace {
 
-using platform::testing::ScratchDir;
+using test_support::RunCommand;
+using test_support::RunProgram;
+using test_support::RunShell;
+using test_support::ScratchDir;
 
 /// File names of the libraries the window brings: SDL and its mixer, fonts and codecs, GL,
 /// the display and sound servers' client libraries.
 const std::regex kWindowLibraries(R"(SDL|libGL|libEGL|epoxy|X11|xcb|wayland|asound|pulse|drm)");
 
-struct ShellRun {
-    int status = -1;
-    std::string output;  // stdout and stderr
-};
-
-/// Runs a shell command in `dir` with its output (both streams) captured in a file there.
-ShellRun RunShell(const ScratchDir& dir, const std::string& command) {
-    const std::filesystem::path out = dir / "output.txt";
-    const std::string line = "cd '" + dir.path().string() + "' && XDG_DATA_HOME=. " + command +
-                             " >'" + out.string() + "' 2>&1";
-    const int rc = std::system(line.c_str());
-    ShellRun run;
-    run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.output = text.str();
-    return run;
+/// Shell text that runs the program in `dir` with its data folder there, so nothing it writes
+/// lands outside the test's own folder.
+std::string InFolder(const ScratchDir& dir) {
+    return "cd '" + dir.path().string() + "' && XDG_DATA_HOME=.";
 }
 
 TEST(WindowLibrary, ProgramLinksNoWindowLibrary) {
-    ScratchDir dir;
-    const ShellRun run = RunShell(dir, std::string("readelf -d '") + SKYRACE_BINARY + "'");
-    ASSERT_EQ(run.status, 0) << run.output;
-    std::istringstream lines(run.output);
+    int status = -1;
+    const std::string output =
+        RunShell(std::string("readelf -d '") + SKYRACE_BINARY + "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << output;
+    std::istringstream lines(output);
     int needed = 0;
     for (std::string line; std::getline(lines, line);) {
         if (line.find("(NEEDED)") == std::string::npos) continue;
         ++needed;
         EXPECT_FALSE(std::regex_search(line, kWindowLibraries)) << line;
     }
-    EXPECT_GT(needed, 0) << "no NEEDED entries read:\n" << run.output;
+    EXPECT_GT(needed, 0) << "no NEEDED entries read:\n" << output;
 }
 
 struct ModeCase {
@@ -66,14 +54,16 @@ struct ModeCase {
 class ModeLibraries : public ::testing::TestWithParam<ModeCase> {};
 
 // LD_DEBUG=files has the dynamic loader report every library it maps, dlopen'd ones included.
+// The libraries of every process in the run count: a helper process must not bring them either.
 TEST_P(ModeLibraries, LoadTheWindowLibrariesOnlyForAWindow) {
     const ModeCase& c = GetParam();
     ScratchDir dir;
-    const ShellRun run = RunShell(
-        dir, std::string("LD_DEBUG=files '") + SKYRACE_BINARY + "' " + c.arguments + " </dev/null");
-    ASSERT_EQ(run.status, 0) << run.output.substr(0, 4000);
-    std::istringstream lines(run.output);
-    int mapped = 0;
+    int status = -1;
+    const std::string output =
+        RunCommand(c.arguments + " </dev/null", &status, InFolder(dir) + " LD_DEBUG=files");
+    ASSERT_EQ(status, 0) << output.substr(0, 4000);
+    std::istringstream lines(output);
+    int mappedForProgram = 0;  // the timeout command that runs the program is traced as well
     bool window = false;
     bool libraryOpened = false;
     for (std::string line; std::getline(lines, line);) {
@@ -81,7 +71,9 @@ TEST_P(ModeLibraries, LoadTheWindowLibrariesOnlyForAWindow) {
         const bool loaded = line.find("needed by") != std::string::npos ||
                             line.find("dynamically loaded by") != std::string::npos;
         if (file == std::string::npos || !loaded) continue;
-        ++mapped;
+        if (line.find(std::string("needed by ") + SKYRACE_BINARY) != std::string::npos) {
+            ++mappedForProgram;
+        }
         const std::string name = line.substr(file, line.find(' ', file) - file);
         window = window || std::regex_search(name, kWindowLibraries);
         libraryOpened = libraryOpened || name.find("libskyrace_window.so") != std::string::npos;
@@ -89,7 +81,7 @@ TEST_P(ModeLibraries, LoadTheWindowLibrariesOnlyForAWindow) {
             EXPECT_FALSE(std::regex_search(name, kWindowLibraries)) << line;
         }
     }
-    EXPECT_GT(mapped, 0) << "the loader reported no libraries";
+    EXPECT_GT(mappedForProgram, 0) << "the loader reported no libraries of the program";
     EXPECT_EQ(window, c.loadsWindow);
     EXPECT_EQ(libraryOpened, c.loadsWindow);
 }
@@ -112,7 +104,8 @@ struct MissingCase {
 class MissingWindowLibrary : public ::testing::TestWithParam<MissingCase> {};
 
 // A copy of the program in a folder of its own, without a usable window library beside it: none,
-// an empty file, or a library one of whose dependencies cannot be found.
+// an empty file, or a library one of whose dependencies cannot be found. Usage mistakes are still
+// usage mistakes (status 2) there.
 TEST_P(MissingWindowLibrary, WindowModesSayWhyAndOtherModesStillRun) {
     const MissingCase& c = GetParam();
     ScratchDir dir;
@@ -122,20 +115,29 @@ TEST_P(MissingWindowLibrary, WindowModesSayWhyAndOtherModesStillRun) {
     if (c.library != nullptr && *c.library == '\0') std::ofstream{library};
     if (c.library != nullptr && *c.library != '\0') std::filesystem::copy_file(c.library, library);
 
-    std::string run = "'";
-    run += program.string();
-    run += "'";
-    const ShellRun shot = RunShell(dir, run + " --screenshot shot.png");
-    EXPECT_EQ(shot.status, 1);
-    EXPECT_NE(shot.output.find("cannot load the window library " + library.string() + ": "),
+    int status = -1;
+    const std::string shot =
+        RunProgram(program.string(), "--screenshot shot.png", &status, InFolder(dir));
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(shot.find("cannot load the window library " + library.string() + ": "),
               std::string::npos)
-        << shot.output;
-    EXPECT_NE(shot.output.find(c.reason), std::string::npos) << shot.output;
+        << shot;
+    EXPECT_NE(shot.find(c.reason), std::string::npos) << shot;
     EXPECT_FALSE(std::filesystem::exists(dir / "shot.png"));
 
-    const ShellRun headless = RunShell(dir, run + " --headless --seed 1 --players ai,ai,ai,ai");
-    EXPECT_EQ(headless.status, 0) << headless.output.substr(0, 2000);
-    EXPECT_NE(headless.output.find("\nhash "), std::string::npos);
+    // Usage mistakes in the window options are found before the library is looked for.
+    for (const std::string option : {"--size 64x", "--theme 9"}) {
+        const std::string usage =
+            RunProgram(program.string(), "--screenshot shot.png " + option, &status, InFolder(dir));
+        EXPECT_EQ(status, 2) << option << ": " << usage;
+        EXPECT_NE(usage.find(option.substr(0, option.find(' '))), std::string::npos) << usage;
+        EXPECT_EQ(usage.find("window library"), std::string::npos) << usage;
+    }
+
+    const std::string headless = RunProgram(
+        program.string(), "--headless --seed 1 --players ai,ai,ai,ai", &status, InFolder(dir));
+    EXPECT_EQ(status, 0) << headless.substr(0, 2000);
+    EXPECT_NE(headless.find("\nhash "), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -250,6 +251,44 @@ TEST(ChessAngle, MatchesTheFacingTable) {
             EXPECT_EQ(ChessAngle[i], row.yaw) << "cell " << i;
     }
     EXPECT_EQ(covered, 80);
+}
+
+TEST(ChessAngle, ChessYawCoversEveryCellWithoutReadingPastTheTable) {
+    for (int cell = 0; cell < kFirstAirportCell; ++cell)
+        EXPECT_EQ(ChessYaw(cell), ChessAngle[cell]) << "cell " << cell;
+    for (PlayerColor c = 0; c < kColors; ++c)
+        EXPECT_EQ(ChessYaw(movingOrder[c][kRouteAirport]), kAirportAngle[c]);
+    EXPECT_EQ(ChessYaw(kNoCell), 0.0f);
+    EXPECT_EQ(ChessYaw(kBoardCells), 0.0f);
+}
+
+// The cells a colour can stand on are exactly the shared track and the cells of its own route,
+// and stepping on from any of them stays among them: the routes never lead a piece into
+// another colour's cells.
+TEST(Route, CanStandOnIsTheTrackAndTheColoursOwnRouteAndStepsStayInside) {
+    for (PlayerColor c = 0; c < kColors; ++c) {
+        const Route& r = movingOrder[c];
+        std::array<bool, kBoardCells> own{};
+        for (int cell = 0; cell < kTrackCells; ++cell)
+            own[cell] = true;
+        own[r[kRouteAirport]] = own[r[kRouteTakeOff]] = true;
+        for (int cell = r[kRouteFirstHome]; cell <= r[kRouteFinal]; ++cell)
+            own[cell] = true;
+        int count = 0;
+        for (int cell = -2; cell < kBoardCells + 2; ++cell) {
+            const bool expected = IsCell(cell) && own[cell];
+            EXPECT_EQ(CanStandOn(c, cell), expected) << kColorLabel[c] << " cell " << cell;
+            if (!expected) continue;
+            ++count;
+            EXPECT_TRUE(CanStandOn(c, NextPosition(c, cell))) << kColorLabel[c] << " from " << cell;
+            if (cell < kTrackCells) {
+                EXPECT_LT(BackPosition(c, cell), kTrackCells);
+            }
+        }
+        EXPECT_EQ(count, kTrackCells + 2 + 6) << kColorLabel[c];
+    }
+    EXPECT_FALSE(CanStandOn(-1, 0));
+    EXPECT_FALSE(CanStandOn(kColors, 0));
 }
 
 TEST(Route, NextAndBackPositionAtTheEdges) {

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "core/board.hpp"
 #include "platform/memory_preferences.hpp"
 
 namespace skyrace::app {
@@ -211,6 +214,108 @@ TEST(Console, PlayersStartsAFreshMatch) {
     EXPECT_EQ(run.out, kGreenHome + "end\nerror Red does not take part\n");
     EXPECT_EQ(run.status, 1);
 }
+
+// ---- Positions no match can reach ----
+
+// One colour and one cell, for the table over every colour and cell 0..79.
+struct PlaceCase {
+    core::PlayerColor color;
+    int cell;
+};
+
+std::vector<PlaceCase> AllPlaces() {
+    std::vector<PlaceCase> rows;
+    for (core::PlayerColor c = 0; c < core::kColors; ++c) {
+        for (int cell = 0; cell < core::kFirstAirportCell; ++cell)
+            rows.push_back({c, cell});
+    }
+    return rows;
+}
+
+// The cells of a colour's walk in order: the two track cells between its home entrance and its
+// start cell (only a placed piece stands there), the start cell, the track up to the home
+// entrance, the home column and the final cell. The take-off cell comes just before the start
+// cell, in the place of the second of those track cells.
+struct Walk {
+    explicit Walk(core::PlayerColor color) : route(core::movingOrder[color]) {
+        const int entrance = route[core::kRouteHomeEntrance];
+        cells = {(entrance + 1) % core::kTrackCells, (entrance + 2) % core::kTrackCells};
+        for (int k = 0; k < 50; ++k)
+            cells.push_back((route[core::kRouteStart] + k) % core::kTrackCells);
+        for (int cell = route[core::kRouteFirstHome]; cell <= route[core::kRouteFinal]; ++cell)
+            cells.push_back(cell);
+    }
+
+    [[nodiscard]] int IndexOf(int cell) const {
+        if (cell == route[core::kRouteTakeOff]) return 1;
+        const auto it = std::find(cells.begin(), cells.end(), cell);
+        return it == cells.end() ? -1 : static_cast<int>(it - cells.begin());
+    }
+
+    core::Route route;
+    std::vector<int> cells;
+};
+
+class PlaceAnywhereTest : public ::testing::TestWithParam<PlaceCase> {};
+
+// A lone piece put on a cell its colour can never reach is refused where it enters. On any
+// other cell each dice number moves it along its own walk: that many steps on, bouncing back
+// from the final cell, then at most a jump (4 cells) and a fly (12 cells) further, with the
+// cell counts following it. (Under the sanitizer build this also shows that no step reads past
+// a table.) Left out: a six from the final cell itself, where a match never starts a move (a
+// piece that arrives there goes home finished); its bounce steps one cell below the home
+// column, onto the cell numbered before it.
+TEST_P(PlaceAnywhereTest, RefusesUnreachableCellsAndMovesAlongTheRouteFromTheOthers) {
+    const auto [color, cell] = GetParam();
+    const std::string name(core::kColorLabel[color]);
+    const std::string place = "place " + name + " 0 " + std::to_string(cell) + "\n";
+    const Walk walk(color);
+    const int from = walk.IndexOf(cell);
+    if (from < 0) {
+        const Outcome run = Play("players human human human human\n" + place);
+        EXPECT_EQ(run.out,
+                  "error " + name + " pieces never stand on cell " + std::to_string(cell) + "\n");
+        EXPECT_EQ(run.status, 1);
+        return;
+    }
+    const bool onFinal = cell == walk.route[core::kRouteFinal];
+    for (int n = 1; n <= (onFinal ? 5 : 6); ++n) {
+        SCOPED_TRACE("dice number " + std::to_string(n));
+        const Outcome run =
+            Play("players human human human human\n" + place + "roll " + name + " " +
+                 std::to_string(n) + "\ntouch " + name + " " + std::to_string(cell) +
+                 "\nrun\nboard\ncell " + std::to_string(cell) + "\n");
+        ASSERT_EQ(run.status, 0) << run.out;
+        const std::string line = "piece " + name + " 0 ";
+        const std::string::size_type found = run.out.find(line);
+        ASSERT_NE(found, std::string::npos) << run.out;
+        const int at = std::stoi(run.out.substr(found + line.size()));
+        int i = from;
+        int step = 1;
+        for (int k = 0; k < n; ++k) {
+            if (walk.cells[i] == walk.route[core::kRouteFinal]) step = -1;
+            i += step;
+        }
+        const int landed = walk.IndexOf(at);
+        ASSERT_GE(landed, 0) << "ended on " << at;
+        const int further = landed - i;
+        if (step < 0) {
+            EXPECT_EQ(further, 0) << "ended on " << at;
+        } else {
+            EXPECT_TRUE(further == 0 || further == 4 || further == 12 || further == 16)
+                << "ended on " << at << ", walked to " << walk.cells[i];
+        }
+        EXPECT_NE(run.out.find("\ncell " + std::to_string(cell) + (at == cell ? " 1\n" : " 0\n")),
+                  std::string::npos)
+            << run.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryColourAndCell, PlaceAnywhereTest, ::testing::ValuesIn(AllPlaces()),
+                         [](const auto& info) {
+                             return std::string(core::kColorLabel[info.param.color]) + "_" +
+                                    std::to_string(info.param.cell);
+                         });
 
 }  // namespace
 }  // namespace skyrace::app

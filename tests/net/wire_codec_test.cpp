@@ -1,10 +1,12 @@
-// Value encodings: the packed form at every boundary, signed values, bools, floats and the
-// string limit on both sides.
+// Value encodings: the packed form at every boundary, signed values, bools, floats, the
+// string limit on both sides and the strict UTF-8 of strings.
 #include "net/wire_codec.hpp"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "tests/net/test_bytes.hpp"
 
@@ -130,6 +132,51 @@ TEST(WireCodecTest, EmptyStringIsCountZero) {
     EXPECT_EQ(r.ReadString(), "");
     EXPECT_EQ(r.Finish(), std::nullopt);
 }
+
+struct Utf8Case {
+    const char* name;
+    const char* hex;  // the string's bytes, without the count
+    bool valid;
+};
+
+void PrintTo(const Utf8Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StringUtf8Test : public ::testing::TestWithParam<Utf8Case> {};
+
+// Strings are UTF-8 on the wire: the reader takes exactly the strict form and refuses every
+// other byte sequence, whatever its count says.
+TEST_P(StringUtf8Test, ReaderTakesOnlyStrictUtf8) {
+    const auto& c = GetParam();
+    const auto text = Bytes(c.hex);
+    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(text.size()), 0};
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    WireReader r(bytes);
+    const std::string s = r.ReadString();
+    if (c.valid) {
+        EXPECT_EQ(s, std::string(text.begin(), text.end()));
+        EXPECT_EQ(r.Finish(), std::nullopt);
+        return;
+    }
+    EXPECT_EQ(s, "");
+    ASSERT_TRUE(r.error().has_value());
+    EXPECT_EQ(r.error()->kind, WireErrorKind::BadText);
+    EXPECT_EQ(r.error()->Describe(), "string is not valid UTF-8");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, StringUtf8Test,
+    ::testing::Values(
+        Utf8Case{"Ascii", "41 42", true}, Utf8Case{"TwoBytes", "C3 A9", true},
+        Utf8Case{"ThreeBytes", "E2 82 AC", true}, Utf8Case{"FourBytes", "F0 9F 98 80", true},
+        Utf8Case{"HighestCodePoint", "F4 8F BF BF", true},
+        Utf8Case{"ControlCharactersAreText", "00 0A 1B 7F C2 9B", true},
+        Utf8Case{"LoneContinuation", "41 80", false}, Utf8Case{"OverlongSlash", "C0 AF", false},
+        Utf8Case{"OverlongThreeBytes", "E0 80 AF", false}, Utf8Case{"Surrogate", "ED A0 80", false},
+        Utf8Case{"AboveTheHighest", "F4 90 80 80", false}, Utf8Case{"ByteFF", "FF", false},
+        Utf8Case{"CutAtTheEnd", "41 E2 82", false}, Utf8Case{"Latin1", "63 61 66 E9", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace skyrace::net

@@ -55,6 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
         VectorCase{"RpcUpdateDiceNumber", TargetClass::NetPlayerManager,
                    GameMessage{1, RpcUpdateDiceNumber{6}}, "07 00 02 00 FB BE 72 F4 F2 01 06",
                    "RpcUpdateDiceNumber netId=1 number=6"},
+        VectorCase{"RpcShowMessageWithControlCharacters", TargetClass::NetPlayerManager,
+                   GameMessage{1, RpcShowMessage{"a\x1B[31m\\\xC2\x9B\xC3\xA9\x7F", 2.0f}},
+                   "18 00 02 00 FB E5 53 04 44 01 0C 00 61 1B 5B 33 31 6D 5C C2 9B C3 A9 7F 00 00 "
+                   "00 40",
+                   "RpcShowMessage netId=1 text=a\\u001B[31m\\\\\\u009B\xC3\xA9\\u007F "
+                   "displaytime=2"},
         VectorCase{"RpcShowMessage", TargetClass::NetPlayerManager,
                    GameMessage{1, RpcShowMessage{"Timeout", 1.0f}},
                    "13 00 02 00 FB E5 53 04 44 01 07 00 54 69 6D 65 6F 75 74 00 00 80 3F",
@@ -193,6 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "unknown id 0x1303CA15 for NetPlayerManager"},
         BadCase{"StringCountTooLarge", "08 00 02 00 FB E5 53 04 44 01 00 80", kHub, Step::Decode,
                 WireErrorKind::StringTooLong, "string count 32768 too large"},
+        BadCase{"NameNotUtf8", "09 00 05 00 FB 6C FC 80 47 02 01 00 FF", TargetClass::GameRoomData,
+                Step::Decode, WireErrorKind::BadText, "string is not valid UTF-8"},
+        BadCase{"TextWithSurrogate", "0F 00 02 00 FB E5 53 04 44 01 03 00 ED A0 80 00 00 80 3F",
+                kHub, Step::Decode, WireErrorKind::BadText, "string is not valid UTF-8"},
         BadCase{"TrailingBytes", "09 00 02 00 FB BE 72 F4 F2 01 06 00 00", kHub, Step::Decode,
                 WireErrorKind::TrailingBytes, "2 trailing bytes"},
         BadCase{"ColourFour", "09 00 05 00 FB 15 CA 03 13 03 04 1F 01", kPlayer, Step::Validate,

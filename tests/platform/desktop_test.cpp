@@ -8,7 +8,7 @@
 #include "platform/desktop/data_dir.hpp"
 #include "platform/desktop/spdlog_log_sink.hpp"
 #include "platform/log.hpp"
-#include "tests/platform/scratch_dir.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace skyrace::platform {
 namespace {
@@ -41,7 +41,7 @@ class Environment {
 
 class DataDirTest : public ::testing::Test {
   protected:
-    testing::ScratchDir dir;
+    test_support::ScratchDir dir;
     Environment environment;
     CapturingLogSink log;
 };

@@ -8,7 +8,7 @@
 #include "platform/localisation.hpp"
 #include "platform/log.hpp"
 #include "platform/memory_preferences.hpp"
-#include "tests/platform/scratch_dir.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace skyrace::platform {
 namespace {
@@ -173,7 +173,7 @@ struct Search {
 class AssetsSearch : public ::testing::TestWithParam<Search> {};
 
 TEST_P(AssetsSearch, TakesTheFirstThatExists) {
-    const testing::ScratchDir dir;
+    const test_support::ScratchDir dir;
     CapturingLogSink log;
     std::filesystem::create_directories(dir / "a/b/bin");
     for (const std::string& folder : GetParam().folders) {

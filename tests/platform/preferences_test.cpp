@@ -7,7 +7,7 @@
 
 #include "platform/memory_preferences.hpp"
 #include "platform/sqlite/sqlite_preferences.hpp"
-#include "tests/platform/scratch_dir.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace skyrace::platform {
 namespace {
@@ -32,7 +32,7 @@ class PreferencesContract : public ::testing::TestWithParam<Binding> {
         check();
     }
 
-    testing::ScratchDir dir;
+    test_support::ScratchDir dir;
     std::unique_ptr<Preferences> prefs = GetParam().make(dir.path());
 };
 

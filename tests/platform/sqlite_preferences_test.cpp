@@ -1,14 +1,24 @@
 // The SQLite binding: persistence, batching, and recovery from files it cannot use.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <optional>
+
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
+#include <thread>
+#include <vector>
 
 #include "platform/log.hpp"
 #include "platform/sqlite/sqlite_preferences.hpp"
-#include "tests/platform/scratch_dir.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace skyrace::platform {
 namespace {
@@ -41,7 +51,7 @@ void WriteLargeStore(const std::filesystem::path& file) {
 
 class SqlitePreferencesTest : public ::testing::Test {
   protected:
-    testing::ScratchDir dir;
+    test_support::ScratchDir dir;
     std::filesystem::path file = dir / "prefs.db";
     CapturingLogSink log;
 };
@@ -214,6 +224,268 @@ TEST_F(SqlitePreferencesTest, UnwritablePlaceFallsBackToMemory) {
         EXPECT_FALSE(prefs.HasKey("gone"));
         EXPECT_FALSE(prefs.hasPending());
     }
+}
+
+// Runs `body` in a child process and returns its exit status (-1 when it did not exit), for
+// conditions the test process must not take on: lowered privileges, a file size limit.
+int ExitStatusOfChild(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int UserVersion(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    int version = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr);
+        if (sqlite3_step(statement) == SQLITE_ROW) version = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return version;
+}
+
+// The file may be written, its folder may not. Root writes anywhere, so as root the folder and
+// the file are handed to nobody, who then opens the store.
+bool MakeFolderReadOnly(const std::filesystem::path& folder) {
+    if (geteuid() == 0 && (chown(folder.c_str(), 65534, 65534) != 0 ||
+                           chown((folder / "prefs.db").c_str(), 65534, 65534) != 0 ||
+                           setgid(65534) != 0 || setuid(65534) != 0)) {
+        return false;
+    }
+    return chmod(folder.c_str(), 0555) == 0;
+}
+
+// No write may grow any file, as on a full disk.
+bool MakeDiskFull(const std::filesystem::path&) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, 0};
+    return setrlimit(RLIMIT_FSIZE, &none) == 0;
+}
+
+struct Unwritable {
+    const char* name;
+    // Run in the child before it opens the store in `folder`.
+    std::function<bool(const std::filesystem::path& folder)> makeUnwritable;
+    friend void PrintTo(const Unwritable& row, std::ostream* out) { *out << row.name; }
+};
+
+class UnwritableStoreTest : public SqlitePreferencesTest,
+                            public ::testing::WithParamInterface<Unwritable> {};
+
+// A sound store that cannot be written still gives its values; changes live in memory and the
+// user is told once that they will not be saved. The file stays as it was.
+TEST_P(UnwritableStoreTest, IsReadAndChangesStayInMemory) {
+    {
+        SqlitePreferences prefs(file);
+        prefs.SetInt("PlayMenu-2-0", 3);
+    }
+    const std::string original = ReadBytes(file);
+    const int status = ExitStatusOfChild([&] {
+        if (!GetParam().makeUnwritable(dir.path())) return 2;
+        CapturingLogSink childLog;
+        bool ok = true;
+        {
+            SqlitePreferences prefs(file);
+            ok = !prefs.persistent() && prefs.FindInt("PlayMenu-2-0") == 3;
+            prefs.SetInt("PlayMenu-2-0", 5);
+            prefs.Flush();
+            ok = ok && prefs.FindInt("PlayMenu-2-0") == 5 && !prefs.hasPending();
+        }
+        ok = ok && childLog.Count(LogLevel::Error) == 1 &&
+             childLog.Contains(LogLevel::Error, "will not be saved");
+        for (const CapturingLogSink::Line& line : childLog.lines()) {
+            if (!ok) std::cerr << "logged: " << line.text << '\n';
+        }
+        return ok ? 0 : 1;
+    });
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(ReadBytes(file) == original) << "the store changed";
+    EXPECT_EQ(SqlitePreferences(file).FindInt("PlayMenu-2-0"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, UnwritableStoreTest,
+                         ::testing::Values(Unwritable{"ReadOnlyFolder", MakeFolderReadOnly},
+                                           Unwritable{"FullDisk", MakeDiskFull}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Layout {
+    const char* name;
+    const char* change;  // SQL run on a store holding PlayMenu-2-0 = 3
+    bool persistent;
+    bool valueRead;
+    int versionAfter;
+    const char* message;  // the one error logged, or nullptr for none
+    friend void PrintTo(const Layout& row, std::ostream* out) { *out << row.name; }
+};
+
+class LayoutVersionTest : public SqlitePreferencesTest,
+                          public ::testing::WithParamInterface<Layout> {};
+
+// The layout number decides: an older store is upgraded in place, a newer one is never moved
+// aside nor written, and is read when its table allows.
+TEST_P(LayoutVersionTest, DecidesBetweenUpgradeAndReadOnly) {
+    const Layout& row = GetParam();
+    { SqlitePreferences(file).SetInt("PlayMenu-2-0", 3); }
+    RawSql(file, row.change);
+    const std::string before = ReadBytes(file);
+    {
+        SqlitePreferences prefs(file);
+        EXPECT_EQ(prefs.persistent(), row.persistent);
+        EXPECT_TRUE(prefs.movedAside().empty());
+        EXPECT_EQ(prefs.FindInt("PlayMenu-2-0"),
+                  row.valueRead ? std::optional<int>(3) : std::nullopt);
+        prefs.SetInt("PlayMenu-2-1", 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.db.corrupt-1"));
+    EXPECT_EQ(UserVersion(file), row.versionAfter);
+    if (row.message == nullptr) {
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        EXPECT_EQ(SqlitePreferences(file).FindInt("PlayMenu-2-1"), 1);
+    } else {
+        EXPECT_EQ(log.Count(LogLevel::Error), 1);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, row.message)) << log.lines().front().text;
+        EXPECT_TRUE(ReadBytes(file) == before) << "a newer store was written";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, LayoutVersionTest,
+    ::testing::Values(
+        Layout{"OlderWithoutLayoutNumber", "PRAGMA user_version = 0", true, true, 1, nullptr},
+        Layout{"NewerWithAColumnAdded",
+               "ALTER TABLE preferences ADD COLUMN note TEXT; PRAGMA user_version = 2", false, true,
+               2, "will not be saved"},
+        Layout{"NewerWithTheTableChanged",
+               "ALTER TABLE preferences RENAME COLUMN value TO data; PRAGMA user_version = 7",
+               false, false, 7, "its table cannot be read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ExitLock {
+    const char* name;
+    int releaseAfterMs;  // when the other process lets go of the file; 0: only after the exit
+    bool saved;
+    friend void PrintTo(const ExitLock& row, std::ostream* out) { *out << row.name; }
+};
+
+class FlushAtExitTest : public SqlitePreferencesTest,
+                        public ::testing::WithParamInterface<ExitLock> {};
+
+// At exit there is no next try: the last flush waits once more for a process holding the file,
+// and when that is not enough it says the changes are lost, not that they are kept.
+TEST_P(FlushAtExitTest, WaitsOnceMoreThenSaysWhatHappened) {
+    const ExitLock& row = GetParam();
+    std::optional<SqlitePreferences> prefs(std::in_place, file);
+    prefs->SetInt("Initialization", 1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release;
+    if (row.releaseAfterMs > 0) {
+        release = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(row.releaseAfterMs));
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        });
+    }
+    prefs.reset();  // the exit
+    if (release.joinable()) {
+        release.join();
+    } else {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(other);
+
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "next try"));
+    EXPECT_EQ(log.Contains(LogLevel::Error, "the changes were not saved"), !row.saved);
+    EXPECT_EQ(SqlitePreferences(file).FindInt("Initialization"),
+              row.saved ? std::optional<int>(1) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, FlushAtExitTest,
+                         ::testing::Values(ExitLock{"ReleasedDuringTheSecondWait", 750, true},
+                                           ExitLock{"HeldPastBothWaits", 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::string RaceKey(int process, int thread) {
+    std::string key = std::to_string(process);
+    key += '-';
+    key += std::to_string(thread);
+    return key;
+}
+
+// One process of the race below: `threads` connections wait until `startFd` closes, then each
+// opens the store, writes its own key and flushes. The exit status is 0 only when every one of
+// them got a file-backed store with nothing moved aside, saw its flush through and nothing was
+// logged as an error.
+int RaceInChild(const std::filesystem::path& file, int startFd, int process, int threads) {
+    CapturingLogSink log;
+    std::vector<char> ok(static_cast<std::size_t>(threads), 0);
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([&, t] {
+            char byte = 0;
+            (void)!read(startFd, &byte, 1);  // returns at end of file, when the race starts
+            SqlitePreferences prefs(file);
+            const bool opened = prefs.persistent() && prefs.movedAside().empty();
+            prefs.SetInt(RaceKey(process, t), process * 100 + t);
+            prefs.Flush();
+            ok[static_cast<std::size_t>(t)] = opened && !prefs.hasPending();
+        });
+    }
+    for (std::thread& thread : running)
+        thread.join();
+    for (const CapturingLogSink::Line& line : log.lines())
+        std::cerr << "process " << process << ": " << line.text << '\n';
+    const bool all = std::all_of(ok.begin(), ok.end(), [](char v) { return v != 0; });
+    return all && log.lines().empty() ? 0 : 1;
+}
+
+// Several game processes (of several threads each) starting together on a fresh data folder
+// must all end up on one sound store holding every value they flushed.
+TEST_F(SqlitePreferencesTest, ProcessesAndThreadsRacingOnAFreshFolderShareOneStore) {
+    constexpr int kRounds = 30;
+    constexpr int kProcesses = 8;
+    constexpr int kThreads = 2;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::filesystem::path folder = dir / ("round-" + std::to_string(round));
+        std::filesystem::create_directory(folder);
+        const std::filesystem::path store = folder / "prefs.db";
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < kProcesses; ++p) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(start[1]);
+                _exit(RaceInChild(store, start[0], p, kThreads));
+            }
+            children.push_back(child);
+        }
+        close(start[0]);
+        close(start[1]);  // every waiting thread wakes at once
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        SqlitePreferences prefs(store);
+        for (int p = 0; p < kProcesses; ++p) {
+            for (int t = 0; t < kThreads; ++t) {
+                EXPECT_EQ(prefs.FindInt(RaceKey(p, t)), p * 100 + t) << "round " << round;
+            }
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(entry.path().string().find(".corrupt-"), std::string::npos) << entry.path();
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // each roll turns to the viewer under the die view's rotation table.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/board.hpp"
 #include "platform/scene.hpp"
 #include "presentation/board_art.hpp"
@@ -78,7 +80,8 @@ TEST_P(DieFace, TheRollsRotationTurnsTheFaceToTheViewer) {
     EXPECT_GE(onSide, 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faces, DieFace, ::testing::Range(1, 7));
+INSTANTIATE_TEST_SUITE_P(Faces, DieFace, ::testing::Range(1, 7),
+                         [](const auto& info) { return "Face" + std::to_string(info.param); });
 
 TEST(Art, DieFacesShowTheirNumberOfPips) {
     // Count dark or red pip pixels on each face's cell of the picture: more pips, more ink.

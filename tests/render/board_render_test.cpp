@@ -2,13 +2,19 @@
 // the dark themes, stacks that stand taller than single pieces, and the screenshot command.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <set>
 #include <string>
 
 #include "core/board.hpp"
 #include "platform/gl/png.hpp"
 #include "tests/render/render_fixture.hpp"
+#include "tests/support/run_command.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace skyrace::render_test {
 namespace {
@@ -128,9 +134,9 @@ class ScreenshotCommand : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(ScreenshotCommand, WritesThePictureOrRefuses) {
     const CommandCase& c = GetParam();
-    const std::string file = ::testing::TempDir() + "skyrace_shot_" + c.name + ".png";
-    std::remove(file.c_str());
-    const std::string command = std::string(SKYRACE_BINARY) + " --screenshot " + file + " " +
+    const test_support::ScratchDir dir;
+    const std::string file = (dir / "shot.png").string();
+    const std::string command = std::string(SKYRACE_BINARY) + " --screenshot '" + file + "' " +
                                 c.arguments + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
@@ -151,8 +157,77 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"Portrait", "--size 270x480 --theme 1", 0, 270, 480},
                       CommandCase{"BadSize", "--size 320by200", 2, 0, 0},
                       CommandCase{"TinySize", "--size 4x4", 2, 0, 0},
-                      CommandCase{"ThemeOutOfRange", "--theme 4", 105, 0, 0}),
+                      CommandCase{"ThemeOutOfRange", "--theme 4", 2, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct WriteFailure {
+    const char* name;
+    const char* limit;   // shell text run before the program
+    const char* target;  // "DIR/" stands for the test's own folder
+    const char* reason;  // what the system says
+    bool oldPicture;     // the target already holds a picture that must survive
+};
+
+void PrintTo(const WriteFailure& c, std::ostream* os) {
+    *os << c.target;
+}
+
+/// A screenshot that cannot be written completely: the program says so and leaves no file.
+class ScreenshotWriteFailure : public ::testing::TestWithParam<WriteFailure> {
+  protected:
+    [[nodiscard]] std::set<std::string> Files() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    const test_support::ScratchDir dir_;
+};
+
+TEST_P(ScreenshotWriteFailure, SaysWhyAndLeavesNoPartialFile) {
+    const WriteFailure& c = GetParam();
+    std::string target = c.target;
+    if (target.rfind("DIR/", 0) == 0) target = (dir_ / target.substr(4)).string();
+    const std::string old = "an older picture";
+    if (c.oldPicture) std::ofstream(target) << old;
+    int status = 0;
+    // Ignoring SIGXFSZ makes writes beyond the file size limit fail like writes onto a full disk.
+    const std::string out =
+        test_support::RunCommand("--screenshot '" + target + "' --size 320x200", &status, c.limit);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("cannot write " + target + ": " + c.reason), std::string::npos) << out;
+    if (c.oldPicture) {
+        EXPECT_EQ(Files(), std::set<std::string>{"shot.png"});
+        std::ifstream in(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    } else {
+        EXPECT_EQ(Files(), std::set<std::string>{});
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenshotWriteFailure,
+    ::testing::Values(WriteFailure{"FullDevice", "", "/dev/full", "No space left on device", false},
+                      WriteFailure{"NoRoomForANewFile", "trap '' XFSZ; ulimit -f 2;",
+                                   "DIR/shot.png", "File too large", false},
+                      WriteFailure{"NoRoomToReplaceAFile", "trap '' XFSZ; ulimit -f 2;",
+                                   "DIR/shot.png", "File too large", true},
+                      WriteFailure{"MissingFolder", "", "DIR/missing/shot.png",
+                                   "No such file or directory", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowCommand, SaysWhichVideoDriverAndWarnsWhenNoDisplayWasFound) {
+    int status = 0;
+    // No display and no chosen driver; the window is closed by an interrupt after a second.
+    const std::string out = test_support::RunCommand(
+        "", &status, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout -s INT 1");
+    ASSERT_NE(out.find("video driver: "), std::string::npos) << out;
+    if (out.find("video driver: offscreen") != std::string::npos) {
+        EXPECT_NE(out.find("no display found"), std::string::npos) << out;
+    }
+}
 
 }  // namespace
 }  // namespace skyrace::render_test

@@ -3,6 +3,8 @@
 // text come out in their colours and tints.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "presentation/art_ids.hpp"
 #include "tests/render/render_fixture.hpp"
 
@@ -61,7 +63,8 @@ TEST_P(DieView, TheFinalRotationShowsTheFace) {
     EXPECT_EQ(darkCorners, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faces, DieView, ::testing::Range(1, 7));
+INSTANTIATE_TEST_SUITE_P(Faces, DieView, ::testing::Range(1, 7),
+                         [](const auto& info) { return "Face" + std::to_string(info.param); });
 
 TEST(ManyLights, EightyCellLightsEachLightTheirCell) {
     DrawnBoard& b = Board(2);

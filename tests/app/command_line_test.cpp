@@ -1,0 +1,94 @@
+// Command-line mistakes in every mode: each one is named on standard error and ends with exit
+// status 2, never with the parser's own codes, never silently ignored or defaulted.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "tests/support/run_command.hpp"
+
+namespace skyrace::app {
+namespace {
+
+using test_support::RunCommand;
+
+struct BadLine {
+    const char* name;
+    const char* args;
+    const char* message;  // a part of what the program must say
+};
+
+void PrintTo(const BadLine& line, std::ostream* os) {
+    *os << line.args;
+}
+
+class BadCommandLine : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(BadCommandLine, ExitsWithStatusTwoAndSaysWhy) {
+    int status = 0;
+    const std::string out = RunCommand(GetParam().args, &status);
+    EXPECT_EQ(status, 2) << out;
+    EXPECT_NE(out.find(GetParam().message), std::string::npos) << out;
+}
+
+// Pictures go into a folder that does not exist, so a line wrongly accepted writes nothing.
+#define SHOT "--screenshot /nonexistent-skyrace-folder/shot.png "
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadCommandLine,
+    ::testing::Values(
+        // What the parser itself finds.
+        BadLine{"UnknownOption", "--bogus", "--bogus"},
+        BadLine{"MissingValue", "bench --matches", "--matches"},
+        BadLine{"ExtraArgument", "console a b", "not expected"},
+        BadLine{"MissingSubcommand", "wire", "subcommand"},
+        // Numbers are whole decimal numbers in every mode.
+        BadLine{"RuleNotANumber", "--headless --rule x", "--rule"},
+        BadLine{"RuleInHex", "--headless --rule 0x2", "--rule"},
+        BadLine{"ThemeOutOfRange", SHOT "--theme 9", "--theme"},
+        BadLine{"ThemeInHex", SHOT "--theme 0x1", "--theme"},
+        BadLine{"MatchesInHex", "bench --matches 0x2", "--matches"},
+        BadLine{"NoMatches", "bench --matches 0", "--matches"},
+        BadLine{"BenchNegativeSeed", "bench --matches 1 --seed -1", "--seed"},
+        BadLine{"BenchSeedInHex", "bench --matches 1 --seed 0x10", "--seed"},
+        BadLine{"BenchSeedTooLarge", "bench --matches 1 --seed 18446744073709551616", "--seed"},
+        BadLine{"HeadlessSeedInHex", "--headless --seed 0x10", "--seed"},
+        BadLine{"HeadlessSeedTooLarge", "--headless --seed 18446744073709551616", "--seed"},
+        BadLine{"SizeWithLeadingSpace", SHOT "--size ' 64x64'", "--size"},
+        BadLine{"SizeWithSpaceAfterX", SHOT "--size '64x 64'", "--size"},
+        BadLine{"SizeWithPlus", SHOT "--size +64x64", "--size"},
+        BadLine{"HeightWithPlus", SHOT "--size 64x+64", "--size"},
+        // An empty value is never the default.
+        BadLine{"EmptyRule", "--headless --rule ''", "--rule"},
+        BadLine{"EmptySeed", "--headless --seed ''", "--seed"},
+        BadLine{"EmptyDataDir", "--headless --data-dir ''", "--data-dir"},
+        BadLine{"EmptyPlayers", "--headless --players ''", "--players"},
+        BadLine{"EmptyScreenshot", "--screenshot ''", "--screenshot"},
+        BadLine{"EmptyFont", SHOT "--font ''", "--font"},
+        // Lists have exactly their items.
+        BadLine{"PlayersWithTrailingComma", "--headless --players ai,ai,none,none,", "--players"},
+        BadLine{"LevelsWithTrailingComma", "--headless --levels low,low,low,low,", "--levels"},
+        BadLine{"DiceWithTrailingComma", "--headless --dice 6,6,", "--dice"},
+        // An option of one mode is no option of another.
+        BadLine{"ScreenshotWithHeadless", "--headless " SHOT, "--screenshot"},
+        BadLine{"SizeWithHeadless", "--headless --size 64x64", "--size"},
+        BadLine{"SeedWithoutHeadless", "--seed 5", "--seed"},
+        BadLine{"PlayersWithScreenshot", SHOT "--players ai,ai,none,none", "--players"},
+        BadLine{"HeadlessWithBench", "--headless bench --matches 1", "bench"},
+        BadLine{"HeadlessWithConsole", "--headless console", "--headless"},
+        BadLine{"SizeWithBench", "--size 64x64 bench --matches 1", "--size"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#undef SHOT
+
+TEST(CommandLine, TheLimitsOfEachNumberAreStillAccepted) {
+    int status = 0;
+    std::string out = RunCommand("bench --matches 1 --seed 18446744073709551615", &status);
+    EXPECT_EQ(status, 0) << out;
+    out = RunCommand("--headless --seed 0 --rule 1 --players ai,ai,none,none --dice 1,6", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.rfind("seed 0\n", 0), 0u) << out;
+}
+
+}  // namespace
+}  // namespace skyrace::app
