@@ -1,47 +1,29 @@
 // `skyrace` with no arguments: the board in a window. `skyrace --screenshot FILE [--size WxH]
-// [--theme 0..3]`: the same view drawn offscreen into a PNG file.
+// [--theme 0..3]`: the same view drawn offscreen into a PNG file. This is the body of the window
+// library (libskyrace_window.so); the program's command line (window_loader.cpp) checks the
+// options and opens it only for these modes, so the other modes never load the window and sound
+// libraries.
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
-#include "app/command_line.hpp"
-#include "app/mode.hpp"
+#include "app/window/board_window.hpp"
+#include "app/window_args.hpp"
 #include "platform/gl/png.hpp"
 #include "platform/log.hpp"
-#include "presentation/board_window.hpp"
 
 namespace skyrace::app {
 
 namespace {
 
-struct WindowArgs {
-    std::string screenshot;
-    std::string size = "1280x720";
-    std::string theme = "0";
-    std::string font;
-};
-
-/// Parses "WxH" with both sides 16..8192; false for anything else.
-bool ParseSize(const std::string& text, int& w, int& h) {
-    const auto x = text.find('x');
-    if (x == std::string::npos) return false;
-    const std::string_view t(text);
-    return ParseDecimal(t.substr(0, x), w) && ParseDecimal(t.substr(x + 1), h) && w >= 16 &&
-           h >= 16 && w <= 8192 && h <= 8192;
-}
-
 int RunWindow(const WindowArgs& a) {
-    presentation::BoardWindowOptions o;
-    if (!ParseSize(a.size, o.width, o.height)) {
-        std::cerr << "--size wants WxH, for example 1280x720 (16..8192 each)\n";
-        return kUsageError;
-    }
-    if (!ParseDecimal(a.theme, o.theme) || o.theme < 0 || o.theme > 3) {
-        std::cerr << "--theme must be 0..3\n";
-        return kUsageError;
-    }
+    BoardWindowOptions o;
+    o.width = a.width;
+    o.height = a.height;
+    o.theme = a.theme;
     o.font = a.font.empty() && std::getenv("SKYRACE_FONT") != nullptr ? std::getenv("SKYRACE_FONT")
                                                                       : a.font;
     const bool shot = !a.screenshot.empty();
@@ -52,7 +34,7 @@ int RunWindow(const WindowArgs& a) {
         o.sound = false;
         o.multisample = 4;  // one frame: smooth edges are worth their cost even in software
     }
-    auto window = presentation::BoardWindow::Open(o);
+    auto window = BoardWindow::Open(o);
     if (window == nullptr) {
         std::cerr << "skyrace: cannot open the game window (see the error above)\n";
         return 1;
@@ -66,27 +48,28 @@ int RunWindow(const WindowArgs& a) {
     return 0;
 }
 
+/// Sends the library's log lines (its own copy of the log) on to the program's sink.
+class ForwardingLogSink final : public platform::LogSink {
+  public:
+    explicit ForwardingLogSink(LogWriter writer) : writer_(writer) {}
+    void Write(platform::LogLevel level, std::string_view message) override {
+        writer_(level, message);
+    }
+
+  private:
+    LogWriter writer_;
+};
+
 }  // namespace
 
-void AddWindowMode(CLI::App& cli, Modes& modes) {
-    auto a = std::make_shared<WindowArgs>();
-    const std::string g = "Window";
-    cli.add_option("--screenshot", a->screenshot, "Draw the board offscreen into this PNG and exit")
-        ->check(NotEmpty())
-        ->group(g);
-    cli.add_option("--size", a->size, "Picture or window size WxH (default 1280x720)")
-        ->check(NotEmpty())
-        ->group(g);
-    cli.add_option("--theme", a->theme, "Theme 0..3 (0 and 1 light, 2 and 3 dark)")
-        ->type_name("INT")
-        ->check(NotEmpty())
-        ->group(g);
-    cli.add_option("--font", a->font, "Font file (default: $SKYRACE_FONT, then the system's)")
-        ->check(NotEmpty())
-        ->group(g);
-    // The default mode: chosen when no other mode was (it must come last).
-    modes.push_back(Mode{"the game window", [] { return true; }, [a] { return RunWindow(*a); },
-                         [&cli, g] { return FirstGivenIn(cli, g); }});
-}
-
 }  // namespace skyrace::app
+
+// The entry point the program looks up by name (kRunWindowSymbol); the only symbol the library
+// exports.
+extern "C" __attribute__((visibility("default"))) int skyrace_run_window(
+    const skyrace::app::WindowArgs& args, skyrace::app::LogWriter log) {
+    skyrace::app::ForwardingLogSink sink(log);
+    skyrace::platform::ScopedLogSink scope(sink);
+    return skyrace::app::RunWindow(args);
+}
+static_assert(std::is_same_v<decltype(&skyrace_run_window), skyrace::app::RunWindowEntry>);

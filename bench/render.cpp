@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "presentation/board_window.hpp"
+#include "app/window/board_window.hpp"
 
 namespace {
 
@@ -34,9 +34,9 @@ double StatusMegabytes(const std::string& key) {
     return 0.0;
 }
 
-std::unique_ptr<presentation::BoardWindow> OpenBoard(int theme) {
+std::unique_ptr<app::BoardWindow> OpenBoard(int theme) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    presentation::BoardWindowOptions o;
+    app::BoardWindowOptions o;
     o.width = 1280;
     o.height = 720;
     o.theme = theme;
@@ -44,7 +44,7 @@ std::unique_ptr<presentation::BoardWindow> OpenBoard(int theme) {
     o.sound = false;
     if (const char* v = std::getenv("SKYRACE_BENCH_SAMPLES")) o.multisample = std::atoi(v);
     if (const char* v = std::getenv("SKYRACE_BENCH_SHADOW")) o.shadowMapSize = std::atoi(v);
-    return presentation::BoardWindow::Open(o);
+    return app::BoardWindow::Open(o);
 }
 
 // Must run first (it is registered first): the window, GL context, shaders, font, art and

@@ -6,14 +6,9 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SKYRACE_SANITIZE_ADDRESS)
+// The driver's own leaks are suppressed in driver_leak_suppressions.cpp.
 #include <sanitizer/lsan_interface.h>
-
-// Mesa's software rasterizer keeps some memory of every context it ever made until the process
-// ends; that is the driver's business, not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:swrast_dri.so\nleak:libLLVM\n";
-}
 #endif
 
 #include "platform/log.hpp"
@@ -100,7 +95,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options) {
         }
     }
     SDL_GL_MakeCurrent(Win(self->window_), self->context_);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SKYRACE_SANITIZE_ADDRESS)
     // The GL driver tears itself down in an exit handler of its own and leaves memory behind
     // that no stack can be told for any more. Checking for leaks in a handler registered after
     // the driver's (so run before it) still finds ours while the driver's memory is reachable.

@@ -198,11 +198,11 @@ TEST(Node, DestroyTakesTheSubtreeAndEndsTheLifeTokens) {
 }
 
 TEST(Node, BehaviourCountsFollowReparenting) {
+    std::string log;  // outlives the tree: its removal at the end still writes here
     Node root("Root");
     Node& a = root.AddChild("A");
     Node& b = root.AddChild("B");
     Node& n = a.AddChild("N");
-    std::string log;
     n.AddBehaviour<Removal>(&log);
     EXPECT_EQ(a.behavioursInTree(), 1u);
     n.SetParent(b);

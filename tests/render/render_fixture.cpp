@@ -2,8 +2,8 @@
 
 namespace skyrace::render_test {
 
-presentation::BoardWindowOptions TestWindow(int theme) {
-    presentation::BoardWindowOptions o;
+app::BoardWindowOptions TestWindow(int theme) {
+    app::BoardWindowOptions o;
     o.width = kWidth;
     o.height = kHeight;
     o.theme = theme;
@@ -16,7 +16,7 @@ DrawnBoard& Board(int theme) {
     static std::array<DrawnBoard, 4> boards;
     DrawnBoard& b = boards.at(static_cast<std::size_t>(theme));
     if (b.window == nullptr) {
-        b.window = presentation::BoardWindow::Open(TestWindow(theme));
+        b.window = app::BoardWindow::Open(TestWindow(theme));
         if (b.window == nullptr) {
             ADD_FAILURE() << "no offscreen GL window";
             return b;

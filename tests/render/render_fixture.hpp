@@ -7,8 +7,8 @@
 #include <array>
 #include <memory>
 
+#include "app/window/board_window.hpp"
 #include "platform/image.hpp"
-#include "presentation/board_window.hpp"
 
 namespace skyrace::render_test {
 
@@ -17,7 +17,7 @@ inline constexpr int kHeight = 720;
 
 /// The board drawn in one theme; opened on first use and kept for the whole test program.
 struct DrawnBoard {
-    std::unique_ptr<presentation::BoardWindow> window;
+    std::unique_ptr<app::BoardWindow> window;
     platform::Image picture;
 
     /// The pixel under a screen point of the scene's camera (y up), 0..1 RGB.
@@ -38,7 +38,7 @@ struct DrawnBoard {
 };
 
 /// Options of an offscreen board window for the tests: kWidth x kHeight, hidden, silent.
-[[nodiscard]] presentation::BoardWindowOptions TestWindow(int theme);
+[[nodiscard]] app::BoardWindowOptions TestWindow(int theme);
 
 /// The board of `theme` (0..3), drawn at kWidth x kHeight.
 DrawnBoard& Board(int theme);

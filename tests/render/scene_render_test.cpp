@@ -146,9 +146,9 @@ namespace skyrace::render_test {
 namespace {
 
 TEST(GlesContext, TheSameShadersDrawTheBoardOnOpenGlEs) {
-    presentation::BoardWindowOptions o = TestWindow(0);
+    app::BoardWindowOptions o = TestWindow(0);
     o.preferGles = true;
-    auto window = presentation::BoardWindow::Open(o);
+    auto window = app::BoardWindow::Open(o);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->renderer().gles());
     window->Frame();

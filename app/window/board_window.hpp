@@ -17,7 +17,7 @@
 #include "platform/widgets.hpp"
 #include "presentation/board_scene.hpp"
 
-namespace skyrace::presentation {
+namespace skyrace::app {
 
 struct BoardWindowOptions {
     int width = 1280;
@@ -53,7 +53,7 @@ class BoardWindow {
     /// Runs the interactive loop until the window is closed or the back key is pressed.
     int Run();
 
-    [[nodiscard]] BoardScene& scene() { return *scene_; }
+    [[nodiscard]] presentation::BoardScene& scene() { return *scene_; }
     /// The renderer, with this window's GL context made current.
     [[nodiscard]] platform::gl::GlRenderer& renderer() {
         window_->MakeCurrent();
@@ -76,9 +76,9 @@ class BoardWindow {
     std::unique_ptr<platform::Scheduler> scheduler_;
     std::unique_ptr<platform::Tweens> tweens_;
     std::unique_ptr<platform::SeededRandom> random_;
-    std::unique_ptr<BoardScene> scene_;
+    std::unique_ptr<presentation::BoardScene> scene_;
     std::unique_ptr<platform::FrameLoop> loop_;
     glm::ivec2 sceneSize_{0, 0};
 };
 
-}  // namespace skyrace::presentation
+}  // namespace skyrace::app

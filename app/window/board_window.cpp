@@ -1,4 +1,4 @@
-#include "presentation/board_window.hpp"
+#include "app/window/board_window.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include "presentation/board_art.hpp"
 #include "presentation/sound_clips.hpp"
 
-namespace skyrace::presentation {
+namespace skyrace::app {
 
 std::unique_ptr<BoardWindow> BoardWindow::Open(const BoardWindowOptions& options) {
     std::unique_ptr<BoardWindow> self(new BoardWindow());
@@ -27,20 +27,20 @@ std::unique_ptr<BoardWindow> BoardWindow::Open(const BoardWindowOptions& options
     self->font_ = platform::sdl::SdlFont::Open(options.font);
     if (self->font_ == nullptr) return nullptr;
     self->renderer_->SetGlyphSource(self->font_.get());
-    InstallBoardArt(*self->renderer_);
-    InstallBackground(*self->renderer_, options.background);
+    presentation::InstallBoardArt(*self->renderer_);
+    presentation::InstallBackground(*self->renderer_, options.background);
     if (options.sound) {
         self->audio_ = std::make_unique<platform::sdl::SdlAudio>();
     } else {
         self->audio_ = std::make_unique<platform::SilentAudio>();
     }
-    (void)InstallSoundClips(*self->audio_);
+    (void)presentation::InstallSoundClips(*self->audio_);
 
     self->scheduler_ = std::make_unique<platform::Scheduler>(self->clock_);
     self->tweens_ = std::make_unique<platform::Tweens>(self->clock_);
     self->random_ = std::make_unique<platform::SeededRandom>(1);
-    self->scene_ = std::make_unique<BoardScene>(*self->scheduler_, *self->tweens_, *self->random_,
-                                                options.theme);
+    self->scene_ = std::make_unique<presentation::BoardScene>(*self->scheduler_, *self->tweens_,
+                                                              *self->random_, options.theme);
     self->loop_ = std::make_unique<platform::FrameLoop>(self->clock_, *self->scheduler_,
                                                         *self->tweens_, self->scene_->root);
     self->loop_->onDraw = [raw = self.get()] { raw->Draw(); };
@@ -117,4 +117,4 @@ int BoardWindow::Run() {
     }
 }
 
-}  // namespace skyrace::presentation
+}  // namespace skyrace::app

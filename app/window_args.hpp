@@ -1,0 +1,39 @@
+#pragma once
+// What the program hands to the window library: the parsed and checked window options and the way
+// back to its log. The program parses the command line without any window or sound library
+// loaded, then opens libskyrace_window.so (beside the executable) and calls its entry point with
+// these.
+//
+// Both sides are built from the same sources in the same build, so the layout needs no version;
+// only the entry point's name is looked up at run time.
+#include <string>
+#include <string_view>
+
+#include "platform/log.hpp"
+
+namespace skyrace::app {
+
+/// The window options as checked by the program's command line: a usage mistake has ended the
+/// program before the library is opened, so the library takes these as they are.
+struct WindowArgs {
+    std::string screenshot;  // empty: the interactive window
+    int width = 1280;
+    int height = 720;
+    int theme = 0;  // 0..3
+    std::string font;
+};
+
+/// The program's log as a plain function, so that lines logged in the window library (which
+/// carries its own copy of the log) reach the sink the program installed.
+using LogWriter = void (*)(platform::LogLevel level, std::string_view message);
+
+/// The window library's entry point: runs the window mode and returns the exit status.
+using RunWindowEntry = int (*)(const WindowArgs& args, LogWriter log);
+
+/// The exported name of the entry point in the window library.
+inline constexpr const char* kRunWindowSymbol = "skyrace_run_window";
+
+/// The file name of the window library, looked for in the executable's folder.
+inline constexpr const char* kWindowLibraryName = "libskyrace_window.so";
+
+}  // namespace skyrace::app
