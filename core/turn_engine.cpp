@@ -22,7 +22,7 @@ void GameController::Initial() {
     rule = &currentGameRule->rule();
     CreatePlayer();
     LoadChessInfo();
-    // Nobody plays: there is no turn to take (the state starts over).
+    // Nobody plays: the match is over before it starts.
     if (state_.over != 0) stage = GameStage::STAGE_GAMEOVER;
     loopTask_ = context_.scheduler.StartOwned(GameLoop(), playersNode_);
 }
@@ -42,8 +42,8 @@ void GameController::LoadChessInfo() {
         }
         player[c]->UpdateChessLabel();
     }
-    state_.stage = GameStage::STAGE_ROLL;
-    FollowTurn();
+    // Red rolls first, in colour order.
+    SetUpRoll(0, 0);
     stage = GameStage::STAGE_ROLL;
 }
 
