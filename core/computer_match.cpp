@@ -8,15 +8,17 @@ namespace skyrace::core {
 
 ComputerMatchResult PlayComputerMatch(const RuleParameter& rule, std::uint8_t inPlay,
                                       const std::array<AILevelType, kColors>& levels,
-                                      RollDice& dice, platform::Random* choice, int maxOrders) {
+                                      RollDice& dice, platform::Random* choice, int maxOrders,
+                                      OutcomeObserver* observer) {
     ComputerMatchResult result;
     MatchState& s = result.state;
     s = MatchState::Start(inPlay, 0);
     auto apply = [&](Order::Kind kind, int color, int value) {
         ++result.orders;
-        return Apply(s, rule,
-                     Order{kind, static_cast<std::int8_t>(color), static_cast<std::int8_t>(value)})
-            .accepted();
+        const Order order{kind, static_cast<std::int8_t>(color), static_cast<std::int8_t>(value)};
+        const Outcome outcome = Apply(s, rule, order);
+        if (observer != nullptr) observer->Seen(order, outcome);
+        return outcome.accepted();
     };
     while (s.over == 0 && result.orders < maxOrders) {
         const PlayerColor c = s.Current();
