@@ -13,11 +13,7 @@ int AIChoice(const MatchState& s, const RuleParameter& r, PlayerColor c, AILevel
     if (!s.InPlay(c)) return kNoCell;
     const int d = s.dice[c];
     const int airport = movingOrder[c][kRouteAirport];
-    auto movable = [&](int k) {
-        if (s.IsFinished(c, k)) return false;
-        const int cell = s.cell[c][k];
-        return canMoveChessOn(s, r, c, cell, s.hasNumberOfChess(c, cell), d);
-    };
+    const unsigned movable = MovablePieces(s, r, c, d);
     if (level == AILevelType::Low) {
         std::array<int, kPiecesPerColor> left{0, 1, 2, 3};
         int count = kPiecesPerColor;
@@ -27,28 +23,27 @@ int AIChoice(const MatchState& s, const RuleParameter& r, PlayerColor c, AILevel
             for (int j = i; j + 1 < count; ++j)
                 left[j] = left[j + 1];
             --count;
-            if (movable(k)) return s.cell[c][k];
+            if ((movable >> k & 1) != 0) return s.cell[c][k];
         }
         return kNoCell;
     }
     int best = kNoCell;
     int bestKills = 0;
     int bestDistance = 0;
+    unsigned seen = 0;  // pieces whose stack has been scored
     for (int k = 0; k < kPiecesPerColor; ++k) {
-        if (!movable(k)) continue;
+        if ((movable >> k & 1) == 0 || (seen >> k & 1) != 0) continue;
         const int cell = s.cell[c][k];
+        const unsigned stack = s.OwnOn(c, cell);
+        // Every piece of a stack scores the same, and only a better score replaces the best.
+        seen |= stack;
         int kills = 0;
         int distance = 7;  // a take-off
         if (cell != airport) {
             // The look-ahead compares with the whole stack on the cell.
-            std::uint8_t mask = 0;
-            for (int j = 0; j < kPiecesPerColor; ++j)
-                mask |= static_cast<std::uint8_t>(s.cell[c][j] == cell ? 1u << j : 0u);
-            MatchState scratch = s;
-            const MovePlan plan =
-                ResolveMove(scratch, r, c, cell, mask, s.hasNumberOfChess(c, cell), d, 0);
-            kills = plan.kills;
-            distance = plan.distance;
+            const MoveFigures figures = ScoreMove(s, r, c, cell, MatchState::NibbleCount(stack), d);
+            kills = figures.kills;
+            distance = figures.distance;
         }
         const bool better =
             best == kNoCell ||

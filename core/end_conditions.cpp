@@ -5,8 +5,8 @@
 namespace skyrace::core {
 
 bool MatchIsOver(const MatchState& s) {
-    const int finished = BitCount(s.completed);
-    const int finishedHumans = BitCount(s.completed & s.human);
+    const int finished = MatchState::NibbleCount(s.completed);
+    const int finishedHumans = MatchState::NibbleCount(s.completed & s.human);
     return (s.humansAtStart > 0 && finishedHumans == s.humansAtStart) ||
            finished >= s.NumberOfPlayers() - 1;
 }

@@ -156,7 +156,7 @@ Refusal ApplyTouch(MatchState& s, const RuleParameter& r, PlayerColor c, int cel
 
 Refusal ApplyConfirm(MatchState& s, const RuleParameter& r, PlayerColor c, Outcome& out) {
     if (s.pickCell == kNoCell) return Refusal::NothingPicked;
-    const int size = BitCount(s.pickMask);
+    const int size = MatchState::NibbleCount(s.pickMask);
     if (!canMoveChessOn(s, r, c, s.pickCell, size, s.dice[c])) return Refusal::NotMovable;
     const int from = s.pickCell;
     const std::uint8_t mask = s.pickMask;
@@ -171,7 +171,7 @@ Refusal ApplyConfirm(MatchState& s, const RuleParameter& r, PlayerColor c, Outco
 /// Keeps the top `n` pieces of the pick: the lowest ones go back one at a time (the first in
 /// piece order among equals), and the stack counts its heights from one place higher each time.
 void KeepTop(MatchState& s, PlayerColor c, int n) {
-    while (BitCount(s.pickMask) > n) {
+    while (MatchState::NibbleCount(s.pickMask) > n) {
         int low = -1;
         for (int k = 0; k < kPiecesPerColor; ++k) {
             if ((s.pickMask >> k & 1) != 0 && (low < 0 || s.level[c][k] < s.level[c][low])) low = k;
@@ -218,7 +218,7 @@ Outcome Apply(MatchState& s, const RuleParameter& r, const Order& o) {
                 out.refusal = Refusal::OutOfRange;
             } else if (o.value == 0) {
                 PutBackPick(s, c, out.events);
-            } else if (o.value < BitCount(s.pickMask)) {
+            } else if (o.value < MatchState::NibbleCount(s.pickMask)) {
                 KeepTop(s, c, o.value);
                 out.events.Add(MatchEvent::Kept, c, s.pickCell, s.pickMask);
             }
