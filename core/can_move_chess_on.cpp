@@ -16,8 +16,12 @@ bool CheckForwardSpace(const MatchState& s, PlayerColor color, int current, int 
     return false;
 }
 
-bool canMoveChessOn(const MatchState& s, const RuleParameter& r, PlayerColor color, int number,
-                    int numberOfChess, int movingStep) {
+namespace {
+
+/// The rule of canMoveChessOn, inlined into MovablePieces.
+[[gnu::always_inline]] inline bool MayMove(const MatchState& s, const RuleParameter& r,
+                                           PlayerColor color, int number, int numberOfChess,
+                                           int movingStep) {
     if (number < 0 || !IsColor(color)) return false;
     const Route& route = movingOrder[color];
     if (number == route[kRouteAirport]) {
@@ -44,6 +48,13 @@ bool canMoveChessOn(const MatchState& s, const RuleParameter& r, PlayerColor col
     return s.numberOfEnemyOnLocation(BackPosition(color, number), color) <= n;
 }
 
+}  // namespace
+
+bool canMoveChessOn(const MatchState& s, const RuleParameter& r, PlayerColor color, int number,
+                    int numberOfChess, int movingStep) {
+    return MayMove(s, r, color, number, numberOfChess, movingStep);
+}
+
 unsigned MovablePieces(const MatchState& s, const RuleParameter& r, PlayerColor color, int dice) {
     unsigned movable = 0;
     // The answer depends on the cell alone, so each stack is asked once for all its pieces.
@@ -51,8 +62,7 @@ unsigned MovablePieces(const MatchState& s, const RuleParameter& r, PlayerColor 
     while (todo != 0) {
         const int cell = s.cell[color][std::countr_zero(todo)];
         const unsigned here = s.OwnOn(color, cell);
-        if (canMoveChessOn(s, r, color, cell, MatchState::NibbleCount(here), dice))
-            movable |= here & todo;
+        if (MayMove(s, r, color, cell, MatchState::NibbleCount(here), dice)) movable |= here & todo;
         todo &= ~here;
     }
     return movable;

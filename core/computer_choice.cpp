@@ -11,9 +11,14 @@ namespace skyrace::core {
 int AIChoice(const MatchState& s, const RuleParameter& r, PlayerColor c, AILevelType level,
              platform::Random* random) {
     if (!s.InPlay(c)) return kNoCell;
+    return AIChoice(s, r, c, level, random, MovablePieces(s, r, c, s.dice[c]));
+}
+
+int AIChoice(const MatchState& s, const RuleParameter& r, PlayerColor c, AILevelType level,
+             platform::Random* random, unsigned movable) {
+    if (!s.InPlay(c)) return kNoCell;
     const int d = s.dice[c];
     const int airport = movingOrder[c][kRouteAirport];
-    const unsigned movable = MovablePieces(s, r, c, d);
     if (level == AILevelType::Low) {
         std::array<int, kPiecesPerColor> left{0, 1, 2, 3};
         int count = kPiecesPerColor;
@@ -62,8 +67,14 @@ int AIChoice(const MatchState& s, const RuleParameter& r, PlayerColor c, AILevel
 int AISolution(const MatchState& s, const RuleParameter& r, PlayerColor c, AILevelType level,
                platform::Random* random) {
     if (!s.InPlay(c)) return kNoCell;
+    return AISolution(s, r, c, level, random, MovablePieces(s, r, c, s.dice[c]));
+}
+
+int AISolution(const MatchState& s, const RuleParameter& r, PlayerColor c, AILevelType level,
+               platform::Random* random, unsigned movable) {
+    if (!s.InPlay(c)) return kNoCell;
     const int only = s.OnlyPieceCell(c);
-    return only != kNoCell ? only : AIChoice(s, r, c, level, random);
+    return only != kNoCell ? only : AIChoice(s, r, c, level, random, movable);
 }
 
 }  // namespace skyrace::core

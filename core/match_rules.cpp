@@ -101,7 +101,8 @@ void ApplyRoll(MatchState& s, const RuleParameter& r, PlayerColor c, int n, Outc
         return;
     }
     s.stage = GameStage::STAGE_CHESS_MOVE;
-    if (CheckNumberOfCheesHaveMovement(s, r, c, n) == 0) {
+    out.movable = static_cast<std::uint8_t>(MovablePieces(s, r, c, n));
+    if (out.movable == 0) {
         out.events.Add(MatchEvent::NoMove, c);
         PassTurn(s, out.events);
     }

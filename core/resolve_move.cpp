@@ -8,8 +8,9 @@ namespace skyrace::core {
 namespace {
 
 /// The rules of CanJump, CanFly and CaptureOn, inlined into the resolver.
-bool JumpAllowed(const MatchState& s, const RuleParameter& r, PlayerColor color, int p, int n,
-                 bool* blockedMessage) {
+[[gnu::always_inline]] inline bool JumpAllowed(const MatchState& s, const RuleParameter& r,
+                                               PlayerColor color, int p, int n,
+                                               bool* blockedMessage) {
     const Route& route = movingOrder[color];
     if (p < 0 || p >= kBoardCells || CellColor(p) != color) return false;
     if (p == route[kRouteHomeEntrance] || p >= route[kRouteFirstHome]) return false;
@@ -32,8 +33,9 @@ bool JumpAllowed(const MatchState& s, const RuleParameter& r, PlayerColor color,
     return false;
 }
 
-bool FlyAllowed(const MatchState& s, const RuleParameter& r, PlayerColor color, int p, int n,
-                bool* blockedMessage) {
+[[gnu::always_inline]] inline bool FlyAllowed(const MatchState& s, const RuleParameter& r,
+                                              PlayerColor color, int p, int n,
+                                              bool* blockedMessage) {
     const Route& route = movingOrder[color];
     if (p != route[kRouteFlyStart]) return false;
     if (r.canFlyThrough) return true;
@@ -43,7 +45,7 @@ bool FlyAllowed(const MatchState& s, const RuleParameter& r, PlayerColor color, 
     return false;
 }
 
-int Capture(MatchState& s, int cell, PlayerColor except) {
+[[gnu::always_inline]] inline int Capture(MatchState& s, int cell, PlayerColor except) {
     int captured = 0;
     for (PlayerColor c = 0; c < kColors; ++c) {
         if (c != except && s.InPlay(c)) captured += s.SendHome(c, cell);
