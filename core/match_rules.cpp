@@ -163,7 +163,7 @@ Refusal ApplyConfirm(MatchState& s, const RuleParameter& r, PlayerColor c, Outco
     const std::uint8_t mask = s.pickMask;
     const int base = s.pickBase;
     ClearPick(s);
-    out.move = ResolveMove(s, r, c, from, mask, size, s.dice[c], base);
+    ResolveMove(s, r, c, from, mask, size, s.dice[c], base, out.move);
     out.events.Add(MatchEvent::Moved, c, from, mask);
     s.stage = GameStage::STAGE_CHECK_COMPLETE;
     return Refusal::None;

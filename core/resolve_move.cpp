@@ -100,6 +100,7 @@ class Walk {
           passThrough_(r.canPassThrough),
           rebound_(r.isCannotPassThroughRebound),
           color_(color),
+          next_(kNextCell[color].data()),
           size_(size),
           plan_(plan),
           cur_(from) {}
@@ -111,7 +112,7 @@ class Walk {
         bool blocked = false;
         bool forward = true;
         while (remaining_ > 0) {
-            const int next = NextPosition(color_, cur_);
+            const int next = next_[cur_];
             if (next == cur_) {
                 // On the final cell with steps left: bounce back down the home column.
                 while (remaining_ > 0)
@@ -186,6 +187,7 @@ class Walk {
     bool passThrough_;
     bool rebound_;
     PlayerColor color_;
+    const std::int8_t* next_;  // the colour's row of kNextCell: the walk only stands on cells
     int size_;
     Plan& plan_;
     int cur_;
@@ -268,8 +270,13 @@ void Resolve(MatchState& s, const RuleParameter& r, PlayerColor color, int from,
 MovePlan ResolveMove(MatchState& s, const RuleParameter& r, PlayerColor color, int from,
                      std::uint8_t mask, int size, int step, int pickBase) {
     MovePlan plan;
-    Resolve(s, r, color, from, mask, size, step, pickBase, plan);
+    ResolveMove(s, r, color, from, mask, size, step, pickBase, plan);
     return plan;
+}
+
+void ResolveMove(MatchState& s, const RuleParameter& r, PlayerColor color, int from,
+                 std::uint8_t mask, int size, int step, int pickBase, MovePlan& plan) {
+    Resolve(s, r, color, from, mask, size, step, pickBase, plan);
 }
 
 MoveFigures ScoreMove(const MatchState& s, const RuleParameter& r, PlayerColor color, int from,
