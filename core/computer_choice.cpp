@@ -1,6 +1,7 @@
 #include "core/computer_choice.hpp"
 
 #include <array>
+#include <bit>
 
 #include "core/board.hpp"
 #include "core/can_move_chess_on.hpp"
@@ -31,6 +32,11 @@ int AIChoice(const MatchState& s, const RuleParameter& r, PlayerColor c, AILevel
             if ((movable >> k & 1) != 0) return s.cell[c][k];
         }
         return kNoCell;
+    }
+    if (movable != 0) {
+        // The only stack that may move is chosen whatever it would score.
+        const int first = s.cell[c][std::countr_zero(movable)];
+        if ((movable & ~s.OwnOn(c, first)) == 0) return first;
     }
     int best = kNoCell;
     int bestKills = 0;

@@ -123,8 +123,7 @@ Refusal ApplyTouch(MatchState& s, const RuleParameter& r, PlayerColor c, int cel
         PutBackPick(s, c, out.events);
         std::uint8_t mask = 0;
         if (MovesWholeStack(r, c, cell)) {
-            for (int k = 0; k < kPiecesPerColor; ++k)
-                mask |= s.cell[c][k] == cell ? Bit(k) : 0;
+            mask = static_cast<std::uint8_t>(s.OwnOn(c, cell));
             s.pickBase = 0;
         } else {
             int top = -1;
