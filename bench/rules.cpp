@@ -1,11 +1,39 @@
-// The computer player's choice and the move feasibility test on a mid-game position.
+// The rules alone: the computer player's choice and the move feasibility test on a mid-game
+// position, a copy and hash of the match state, and whole computer-only matches through the door
+// (matches per second, and heap allocations per turn counted by this program's operator new).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include "core/can_move_chess_on.hpp"
+#include "core/computer_match.hpp"
 #include "core/match.hpp"
 #include "platform/frame_loop.hpp"
 #include "platform/memory_preferences.hpp"
 #include "platform/seeded_random.hpp"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+// The counting operator new hands out malloc's memory, so the deletes free it; GCC cannot see
+// that the two belong together once they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -68,6 +96,51 @@ void BM_CanMoveChessOn(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 84);
 }
 BENCHMARK(BM_CanMoveChessOn);
+
+void BM_MatchStateCopyHash(benchmark::State& state) {
+    Position p;
+    const core::MatchState& s = p.match->control.state();
+    core::MatchState copy;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(&s);
+        copy = s;
+        benchmark::DoNotOptimize(copy.Hash());
+    }
+}
+BENCHMARK(BM_MatchStateCopyHash);
+
+/// Whole computer-only matches under rule set A, four colours at the bench's rotating levels,
+/// one seed after another: items per second are matches per second.
+void BM_ComputerMatch(benchmark::State& state) {
+    static constexpr core::AILevelType kMix[4] = {core::AILevelType::Low, core::AILevelType::Mid,
+                                                  core::AILevelType::High, core::AILevelType::Mid};
+    const core::RuleParameter rule = core::RuleParameter::SetA();
+    std::uint64_t seed = 100;
+    long turns = 0;
+    platform::SeededRandom diceRandom(seed);
+    core::RollDice dice(diceRandom);  // made once: its empty queue of scripted numbers allocates
+    const long before = allocations.load();
+    for (auto _ : state) {
+        std::array<core::AILevelType, core::kColors> levels{};
+        for (int c = 0; c < core::kColors; ++c)
+            levels[c] = kMix[(c + seed) % 4];
+        diceRandom = platform::SeededRandom(seed);
+        dice.oldDiceNumber = {0, 0};
+        dice.oldPointer = 0;
+        platform::SeededRandom choiceRandom(seed ^ 0x9e3779b97f4a7c15ull);
+        const core::ComputerMatchResult result =
+            core::PlayComputerMatch(rule, 0x0f, levels, dice, &choiceRandom);
+        benchmark::DoNotOptimize(result.state);
+        turns += static_cast<long>(result.state.diceDrawn);
+        ++seed;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["rolls_per_match"] =
+        benchmark::Counter(static_cast<double>(turns) / static_cast<double>(state.iterations()));
+    state.counters["allocs_per_roll"] = benchmark::Counter(
+        static_cast<double>(allocations.load() - before) / static_cast<double>(turns));
+}
+BENCHMARK(BM_ComputerMatch);
 
 }  // namespace
 

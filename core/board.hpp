@@ -3,6 +3,7 @@
 // cells, four airports), each with a kind, a colour, a position and a yaw; the per-colour routes
 // and the facing of a piece on each cell; and the builder that lays the cells out as scene nodes.
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "core/types.hpp"
@@ -56,8 +57,9 @@ inline constexpr std::array<float, kColors> flyingAngle = {90.0f, 0.0f, 270.0f, 
 inline constexpr std::array<std::string_view, 8> kShapeName = {
     "", "Airport", "TakeOff", "Straight", "Corner", "HomeColumn", "Final", "FlyPath"};
 
-/// The cell one step further along a colour's route (the final cell returns itself).
-[[nodiscard]] constexpr int NextPosition(PlayerColor color, int p) {
+/// The cell one step further along a colour's route by the route's rules (the final cell
+/// returns itself); NextPosition reads the same answers from a table.
+[[nodiscard]] constexpr int RouteNext(PlayerColor color, int p) {
     const Route& r = movingOrder[color];
     if (p == r[kRouteAirport]) return r[kRouteTakeOff];
     if (p == r[kRouteTakeOff]) return r[kRouteStart];
@@ -65,6 +67,19 @@ inline constexpr std::array<std::string_view, 8> kShapeName = {
     if (p == r[kRouteFinal]) return p;
     if (p + 1 == kTrackCells) return 0;
     return p + 1;
+}
+/// RouteNext of every colour and cell: the walk and the look-ahead step through it.
+inline constexpr auto kNextCell = [] {
+    std::array<std::array<std::int8_t, kBoardCells>, kColors> next{};
+    for (PlayerColor c = 0; c < kColors; ++c) {
+        for (int p = 0; p < kBoardCells; ++p)
+            next[c][p] = static_cast<std::int8_t>(RouteNext(c, p));
+    }
+    return next;
+}();
+/// The cell one step further along a colour's route (the final cell returns itself).
+[[nodiscard]] constexpr int NextPosition(PlayerColor color, int p) {
+    return IsCell(p) ? kNextCell[color][p] : RouteNext(color, p);
 }
 /// The cell one step back along the track (the start cell returns itself).
 [[nodiscard]] constexpr int BackPosition(PlayerColor color, int p) {

@@ -1,5 +1,7 @@
 #include "core/can_move_chess_on.hpp"
 
+#include <bit>
+
 #include "core/board.hpp"
 #include "core/take_off.hpp"
 
@@ -14,8 +16,12 @@ bool CheckForwardSpace(const MatchState& s, PlayerColor color, int current, int 
     return false;
 }
 
-bool canMoveChessOn(const MatchState& s, const RuleParameter& r, PlayerColor color, int number,
-                    int numberOfChess, int movingStep) {
+namespace {
+
+/// The rule of canMoveChessOn, inlined into MovablePieces.
+[[gnu::always_inline]] inline bool MayMove(const MatchState& s, const RuleParameter& r,
+                                           PlayerColor color, int number, int numberOfChess,
+                                           int movingStep) {
     if (number < 0 || !IsColor(color)) return false;
     const Route& route = movingOrder[color];
     if (number == route[kRouteAirport]) {
@@ -42,15 +48,29 @@ bool canMoveChessOn(const MatchState& s, const RuleParameter& r, PlayerColor col
     return s.numberOfEnemyOnLocation(BackPosition(color, number), color) <= n;
 }
 
+}  // namespace
+
+bool canMoveChessOn(const MatchState& s, const RuleParameter& r, PlayerColor color, int number,
+                    int numberOfChess, int movingStep) {
+    return MayMove(s, r, color, number, numberOfChess, movingStep);
+}
+
+unsigned MovablePieces(const MatchState& s, const RuleParameter& r, PlayerColor color, int dice) {
+    unsigned movable = 0;
+    // The answer depends on the cell alone, so each stack is asked once for all its pieces.
+    unsigned todo = ~static_cast<unsigned>(s.finished[color]) & 0x0fu;
+    while (todo != 0) {
+        const int cell = s.cell[color][std::countr_zero(todo)];
+        const unsigned here = s.OwnOn(color, cell);
+        if (MayMove(s, r, color, cell, MatchState::NibbleCount(here), dice)) movable |= here & todo;
+        todo &= ~here;
+    }
+    return movable;
+}
+
 int CheckNumberOfCheesHaveMovement(const MatchState& s, const RuleParameter& r, PlayerColor color,
                                    int dice) {
-    int n = 0;
-    for (int k = 0; k < kPiecesPerColor; ++k) {
-        if (s.IsFinished(color, k)) continue;
-        const int cell = s.cell[color][k];
-        n += canMoveChessOn(s, r, color, cell, s.hasNumberOfChess(color, cell), dice) ? 1 : 0;
-    }
-    return n;
+    return MatchState::NibbleCount(MovablePieces(s, r, color, dice));
 }
 
 }  // namespace skyrace::core

@@ -16,6 +16,11 @@ namespace skyrace::core {
 [[nodiscard]] bool canMoveChessOn(const MatchState& state, const RuleParameter& rule,
                                   PlayerColor color, int number, int numberOfChess, int movingStep);
 
+/// Bit k set when piece k of `color` is unfinished and may move `dice` cells from where it stands
+/// (the stack it stands in counted whole).
+[[nodiscard]] unsigned MovablePieces(const MatchState& state, const RuleParameter& rule,
+                                     PlayerColor color, int dice);
+
 /// The unfinished pieces of `color` that may move `dice` cells, each stack counted once per
 /// piece (CheckNumberOfCheesHaveMovement).
 [[nodiscard]] int CheckNumberOfCheesHaveMovement(const MatchState& state, const RuleParameter& rule,

@@ -13,8 +13,16 @@ namespace skyrace::core {
 [[nodiscard]] int AIChoice(const MatchState& state, const RuleParameter& rule, PlayerColor color,
                            AILevelType level, platform::Random* random);
 
+/// AIChoice when the pieces that may move are known already (`movable`, as MovablePieces
+/// gives them for the colour's last roll): the door reports them with the roll.
+[[nodiscard]] int AIChoice(const MatchState& state, const RuleParameter& rule, PlayerColor color,
+                           AILevelType level, platform::Random* random, unsigned movable);
+
 /// The cell a computer colour touches: its only unfinished piece, else the choice at `level`.
 [[nodiscard]] int AISolution(const MatchState& state, const RuleParameter& rule, PlayerColor color,
                              AILevelType level, platform::Random* random);
+/// AISolution with the pieces that may move known already.
+[[nodiscard]] int AISolution(const MatchState& state, const RuleParameter& rule, PlayerColor color,
+                             AILevelType level, platform::Random* random, unsigned movable);
 
 }  // namespace skyrace::core

@@ -8,21 +8,25 @@ namespace skyrace::core {
 
 ComputerMatchResult PlayComputerMatch(const RuleParameter& rule, std::uint8_t inPlay,
                                       const std::array<AILevelType, kColors>& levels,
-                                      RollDice& dice, platform::Random* choice, int maxOrders) {
+                                      RollDice& dice, platform::Random* choice, int maxOrders,
+                                      OutcomeObserver* observer) {
     ComputerMatchResult result;
     MatchState& s = result.state;
     s = MatchState::Start(inPlay, 0);
+    unsigned movable = 0;  // what the last roll left movable
     auto apply = [&](Order::Kind kind, int color, int value) {
         ++result.orders;
-        return Apply(s, rule,
-                     Order{kind, static_cast<std::int8_t>(color), static_cast<std::int8_t>(value)})
-            .accepted();
+        const Order order{kind, static_cast<std::int8_t>(color), static_cast<std::int8_t>(value)};
+        const Outcome outcome = Apply(s, rule, order);
+        if (observer != nullptr) observer->Seen(order, outcome);
+        movable = outcome.movable;
+        return outcome.accepted();
     };
     while (s.over == 0 && result.orders < maxOrders) {
         const PlayerColor c = s.Current();
         if (!apply(Order::Roll, c, dice.Number())) return result;
         if (s.stage != GameStage::STAGE_CHESS_MOVE) continue;
-        const int target = AISolution(s, rule, c, levels[c], choice);
+        const int target = AISolution(s, rule, c, levels[c], choice, movable);
         if (!apply(Order::Touch, c, target)) return result;
         if (target != movingOrder[c][kRouteAirport] && !apply(Order::Confirm, c, 0)) return result;
         if (!apply(Order::EndTurn, c, 0)) return result;

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "core/game_rule.hpp"
+#include "core/match_rules.hpp"
 #include "core/match_state.hpp"
 #include "core/roll_dice.hpp"
 #include "platform/random.hpp"
@@ -17,11 +18,21 @@ struct ComputerMatchResult {
     int orders = 0;
 };
 
+/// Sees every order of a computer match with its outcome: tests pin the whole stream of events
+/// and move legs with it, since the full turn engine plays exactly these on its timeline.
+class OutcomeObserver {
+  public:
+    virtual ~OutcomeObserver() = default;
+    virtual void Seen(const Order& order, const Outcome& outcome) = 0;
+};
+
 /// Plays colours `inPlay` (bit per colour) at `levels` under `rule`, drawing the dice from
-/// `dice` and the Low player's choices from `choice`; stops after `maxOrders` orders.
+/// `dice` and the Low player's choices from `choice`; stops after `maxOrders` orders. `observer`,
+/// when given, sees every order and its outcome.
 [[nodiscard]] ComputerMatchResult PlayComputerMatch(const RuleParameter& rule, std::uint8_t inPlay,
                                                     const std::array<AILevelType, kColors>& levels,
                                                     RollDice& dice, platform::Random* choice,
-                                                    int maxOrders = 1'000'000);
+                                                    int maxOrders = 1'000'000,
+                                                    OutcomeObserver* observer = nullptr);
 
 }  // namespace skyrace::core

@@ -5,8 +5,8 @@
 namespace skyrace::core {
 
 bool MatchIsOver(const MatchState& s) {
-    const int finished = BitCount(s.completed);
-    const int finishedHumans = BitCount(s.completed & s.human);
+    const int finished = MatchState::NibbleCount(s.completed);
+    const int finishedHumans = MatchState::NibbleCount(s.completed & s.human);
     return (s.humansAtStart > 0 && finishedHumans == s.humansAtStart) ||
            finished >= s.NumberOfPlayers() - 1;
 }
@@ -22,10 +22,12 @@ void EndMatch(MatchState& s, MatchEvents& events) {
 void EndTurn(MatchState& s, const RuleParameter& r, MatchEvents& events) {
     const PlayerColor c = s.Current();
     const int final = movingOrder[c][kRouteFinal];
-    for (int k = 0; k < kPiecesPerColor; ++k) {
-        if (s.cell[c][k] == final) events.Add(MatchEvent::Finished, c, k);
+    if (const unsigned home = s.OwnOn(c, final); home != 0) {
+        for (int k = 0; k < kPiecesPerColor; ++k) {
+            if ((home >> k & 1) != 0) events.Add(MatchEvent::Finished, c, k);
+        }
+        s.SendHome(c, final);
     }
-    s.SendHome(c, final);
     if (!s.IsCompleted(c) && s.UnfinishedCount(c) == 0) {
         s.completed = static_cast<std::uint8_t>(s.completed | 1u << c);
         s.winOrder[s.winCount++] = static_cast<std::int8_t>(c);

@@ -101,7 +101,8 @@ void ApplyRoll(MatchState& s, const RuleParameter& r, PlayerColor c, int n, Outc
         return;
     }
     s.stage = GameStage::STAGE_CHESS_MOVE;
-    if (CheckNumberOfCheesHaveMovement(s, r, c, n) == 0) {
+    out.movable = static_cast<std::uint8_t>(MovablePieces(s, r, c, n));
+    if (out.movable == 0) {
         out.events.Add(MatchEvent::NoMove, c);
         PassTurn(s, out.events);
     }
@@ -122,8 +123,7 @@ Refusal ApplyTouch(MatchState& s, const RuleParameter& r, PlayerColor c, int cel
         PutBackPick(s, c, out.events);
         std::uint8_t mask = 0;
         if (MovesWholeStack(r, c, cell)) {
-            for (int k = 0; k < kPiecesPerColor; ++k)
-                mask |= s.cell[c][k] == cell ? Bit(k) : 0;
+            mask = static_cast<std::uint8_t>(s.OwnOn(c, cell));
             s.pickBase = 0;
         } else {
             int top = -1;
@@ -156,13 +156,13 @@ Refusal ApplyTouch(MatchState& s, const RuleParameter& r, PlayerColor c, int cel
 
 Refusal ApplyConfirm(MatchState& s, const RuleParameter& r, PlayerColor c, Outcome& out) {
     if (s.pickCell == kNoCell) return Refusal::NothingPicked;
-    const int size = BitCount(s.pickMask);
+    const int size = MatchState::NibbleCount(s.pickMask);
     if (!canMoveChessOn(s, r, c, s.pickCell, size, s.dice[c])) return Refusal::NotMovable;
     const int from = s.pickCell;
     const std::uint8_t mask = s.pickMask;
     const int base = s.pickBase;
     ClearPick(s);
-    out.move = ResolveMove(s, r, c, from, mask, size, s.dice[c], base);
+    ResolveMove(s, r, c, from, mask, size, s.dice[c], base, out.move);
     out.events.Add(MatchEvent::Moved, c, from, mask);
     s.stage = GameStage::STAGE_CHECK_COMPLETE;
     return Refusal::None;
@@ -171,7 +171,7 @@ Refusal ApplyConfirm(MatchState& s, const RuleParameter& r, PlayerColor c, Outco
 /// Keeps the top `n` pieces of the pick: the lowest ones go back one at a time (the first in
 /// piece order among equals), and the stack counts its heights from one place higher each time.
 void KeepTop(MatchState& s, PlayerColor c, int n) {
-    while (BitCount(s.pickMask) > n) {
+    while (MatchState::NibbleCount(s.pickMask) > n) {
         int low = -1;
         for (int k = 0; k < kPiecesPerColor; ++k) {
             if ((s.pickMask >> k & 1) != 0 && (low < 0 || s.level[c][k] < s.level[c][low])) low = k;
@@ -218,7 +218,7 @@ Outcome Apply(MatchState& s, const RuleParameter& r, const Order& o) {
                 out.refusal = Refusal::OutOfRange;
             } else if (o.value == 0) {
                 PutBackPick(s, c, out.events);
-            } else if (o.value < BitCount(s.pickMask)) {
+            } else if (o.value < MatchState::NibbleCount(s.pickMask)) {
                 KeepTop(s, c, o.value);
                 out.events.Add(MatchEvent::Kept, c, s.pickCell, s.pickMask);
             }

@@ -53,6 +53,9 @@ struct Outcome {
     MatchEvents events;
     /// The move of a Moved event.
     MovePlan move;
+    /// After a roll that leaves the colour a move: bit k set when its piece k may move (what
+    /// the computer player chooses from and a display may mark).
+    std::uint8_t movable = 0;
     [[nodiscard]] bool accepted() const { return refusal == Refusal::None; }
 };
 

@@ -25,60 +25,15 @@ MatchState MatchState::Start(std::uint8_t inPlayMask, std::uint8_t humanMask) {
     return s;
 }
 
-int MatchState::NumberOfPlayers() const {
-    return BitCount(inPlay);
-}
-
-int MatchState::NumberOfHumans() const {
-    return BitCount(human);
-}
-
-int MatchState::SendHome(PlayerColor c, int where) {
-    const Route& route = movingOrder[c];
-    const auto bit = [](int k) { return static_cast<std::uint8_t>(1u << k); };
-    int n = 0;
-    for (int k = 0; k < kPiecesPerColor; ++k) {
-        if (cell[c][k] != where) continue;
-        if (where == route[kRouteFinal]) {
-            finished[c] |= bit(k);
-        } else {
-            finished[c] &= static_cast<std::uint8_t>(~bit(k));
-        }
-        Put(c, k, route[kRouteAirport], 0);
-        ++n;
+// The inline rules of the header name these cells by their numbers.
+static_assert([] {
+    for (PlayerColor c = 0; c < kColors; ++c) {
+        if (movingOrder[c][kRouteAirport] != kFirstAirportCell + c ||
+            movingOrder[c][kRouteFinal] != kTrackCells + 6 * c + 5)
+            return false;
     }
-    return n;
-}
-
-int MatchState::UnfinishedCount(PlayerColor c) const {
-    return kPiecesPerColor - BitCount(finished[c]);
-}
-
-bool MatchState::HasPieceToRaise(PlayerColor c) const {
-    const int airport = movingOrder[c][kRouteAirport];
-    for (int k = 0; k < kPiecesPerColor; ++k) {
-        if (!IsFinished(c, k) && cell[c][k] == airport) return true;
-    }
-    return false;
-}
-
-int MatchState::OnlyPieceCell(PlayerColor c) const {
-    if (UnfinishedCount(c) != 1) return kNoCell;
-    for (int k = 0; k < kPiecesPerColor; ++k) {
-        if (!IsFinished(c, k)) return cell[c][k];
-    }
-    return kNoCell;
-}
-
-int MatchState::NextTurnIndex() const {
-    const int n = sequenceLength;
-    if (n == 0) return 0;
-    int i = turn;
-    do {
-        i = (i + 1) % n;
-    } while (IsCompleted(sequence[i]) && i != turn);
-    return i;
-}
+    return true;
+}());
 
 std::uint64_t MatchState::Hash() const {
     std::array<std::uint64_t, (sizeof(MatchState) + 7) / 8> words{};

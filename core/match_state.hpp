@@ -5,6 +5,10 @@
 // pointer and no padding, so a copy is a few machine words, two states compare byte for byte and
 // the hash is a function of the bytes. The rules (take_off, can_move_chess_on, resolve_move,
 // third_six, end_conditions, computer_choice) read it; only the door (match_rules) changes it.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -66,11 +70,18 @@ struct MatchState {
     [[nodiscard]] PlayerColor Current() const {
         return turn >= 0 && turn < sequenceLength ? sequence[turn] : -1;
     }
-    [[nodiscard]] int NumberOfPlayers() const;
-    [[nodiscard]] int NumberOfHumans() const;
+    [[nodiscard]] int NumberOfPlayers() const { return NibbleCount(inPlay); }
+    [[nodiscard]] int NumberOfHumans() const { return NibbleCount(human); }
 
-    /// Bit 4c + k set when piece k of colour c stands on `where` (colours not in play too).
+    /// Bit 4c + k set when piece k of colour c stands on `where` (colours not in play too). The
+    /// walk and the look-ahead ask this of nearly every cell they touch, so it compares all
+    /// sixteen cell bytes at once.
     [[nodiscard]] std::uint16_t Presence(int where) const {
+#if defined(__SSE2__)
+        const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell.data()));
+        const __m128i pattern = _mm_set1_epi8(static_cast<char>(where));
+        return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(cells, pattern)));
+#else
         std::uint64_t low = 0;
         std::uint64_t high = 0;
         std::memcpy(&low, cell[0].data(), 8);
@@ -78,12 +89,15 @@ struct MatchState {
         const std::uint64_t pattern = 0x0101010101010101ull * static_cast<std::uint8_t>(where);
         return static_cast<std::uint16_t>(ZeroBytes(low ^ pattern) | ZeroBytes(high ^ pattern)
                                                                          << 8);
+#endif
     }
     /// Presence bits of the colours in play.
-    [[nodiscard]] std::uint16_t InPlayBits() const { return kNibbles[inPlay & 0x0f]; }
+    [[nodiscard]] std::uint16_t InPlayBits() const {
+        return kNibbles[inPlay & 0x0f];
+    }
     /// Pieces of colour c on `cell` (hasNumberOfChess).
     [[nodiscard]] int hasNumberOfChess(PlayerColor c, int where) const {
-        return BitCount(Presence(where) >> (4 * c) & 0x0fu);
+        return NibbleCount(Presence(where) >> (4 * c));
     }
     /// Pieces of the first colour in play other than `except` that has any on `cell`
     /// (numberOfEnemyOnLocation).
@@ -91,24 +105,61 @@ struct MatchState {
         const unsigned others = IsColor(except) ? ~(0x0fu << (4 * except)) : ~0u;
         const unsigned p = Presence(where) & InPlayBits() & others;
         if (p == 0) return 0;
-        const int c = std::countr_zero(p) / 4;
-        return BitCount(p >> (4 * c) & 0x0fu);
+        return NibbleCount(p >> (std::countr_zero(p) & ~3));
     }
     /// Pieces of every colour in play on `cell`.
     [[nodiscard]] int TotalCount(int where) const {
         return BitCount(Presence(where) & InPlayBits());
     }
-    [[nodiscard]] int UnfinishedCount(PlayerColor c) const;
+    [[nodiscard]] int UnfinishedCount(PlayerColor c) const {
+        return kPiecesPerColor - NibbleCount(finished[c]);
+    }
     /// Whether colour c has an unfinished piece in its airport (isAvailableToRaise).
-    [[nodiscard]] bool HasPieceToRaise(PlayerColor c) const;
+    [[nodiscard]] bool HasPieceToRaise(PlayerColor c) const {
+        return (OwnOn(c, kFirstAirportCell + c) & ~finished[c]) != 0;
+    }
     /// The cell of the colour's only unfinished piece, or -1 when it has not exactly one.
-    [[nodiscard]] int OnlyPieceCell(PlayerColor c) const;
+    [[nodiscard]] int OnlyPieceCell(PlayerColor c) const {
+        const unsigned open = ~finished[c] & 0x0fu;
+        return NibbleCount(open) == 1 ? cell[c][std::countr_zero(open)] : kNoCell;
+    }
+    /// Bit k set when piece k of colour c stands on `where`.
+    [[nodiscard]] unsigned OwnOn(PlayerColor c, int where) const {
+        return Presence(where) >> (4 * c) & 0x0fu;
+    }
+    /// Set bits among the low four of n (a piece mask or one colour's presence nibble).
+    [[nodiscard]] static constexpr int NibbleCount(unsigned n) {
+        return static_cast<int>(0x4332322132212110ull >> (4 * (n & 0x0fu)) & 0x0fu);
+    }
     /// The next colour in play order after the one on turn that has not finished.
-    [[nodiscard]] int NextTurnIndex() const;
+    [[nodiscard]] int NextTurnIndex() const {
+        const int n = sequenceLength;
+        if (n == 0) return 0;
+        int i = turn;
+        do {
+            // The division is only for a turn out of range, which no sound state holds.
+            i = i + 1 == n ? 0 : i + 1 < n ? i + 1 : (i + 1) % n;
+        } while (IsCompleted(sequence[i]) && i != turn);
+        return i;
+    }
 
     /// Sends every piece of colour c on `where` to its airport; a piece that was on its final
     /// cell arrives finished, any other unfinished. Returns how many went.
-    int SendHome(PlayerColor c, int where);
+    int SendHome(PlayerColor c, int where) {
+        const unsigned going = OwnOn(c, where);
+        if (going == 0) return 0;
+        const int airport = kFirstAirportCell + c;
+        // Only a colour's own final cell is a final cell it can stand on (52 + 6c + 5).
+        if (where == kTrackCells + 6 * c + 5) {
+            finished[c] = static_cast<std::uint8_t>(finished[c] | going);
+        } else {
+            finished[c] = static_cast<std::uint8_t>(finished[c] & ~going);
+        }
+        for (int k = 0; k < kPiecesPerColor; ++k) {
+            if ((going >> k & 1) != 0) Put(c, k, airport, 0);
+        }
+        return NibbleCount(going);
+    }
 
     /// Moves piece k of colour c to `to` at stack place `place`.
     void Put(PlayerColor c, int k, int to, int place) {

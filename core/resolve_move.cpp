@@ -5,8 +5,12 @@
 
 namespace skyrace::core {
 
-bool CanJump(const MatchState& s, const RuleParameter& r, PlayerColor color, int p, int n,
-             bool* blockedMessage) {
+namespace {
+
+/// The rules of CanJump, CanFly and CaptureOn, inlined into the resolver.
+[[gnu::always_inline]] inline bool JumpAllowed(const MatchState& s, const RuleParameter& r,
+                                               PlayerColor color, int p, int n,
+                                               bool* blockedMessage) {
     const Route& route = movingOrder[color];
     if (p < 0 || p >= kBoardCells || CellColor(p) != color) return false;
     if (p == route[kRouteHomeEntrance] || p >= route[kRouteFirstHome]) return false;
@@ -29,8 +33,9 @@ bool CanJump(const MatchState& s, const RuleParameter& r, PlayerColor color, int
     return false;
 }
 
-bool CanFly(const MatchState& s, const RuleParameter& r, PlayerColor color, int p, int n,
-            bool* blockedMessage) {
+[[gnu::always_inline]] inline bool FlyAllowed(const MatchState& s, const RuleParameter& r,
+                                              PlayerColor color, int p, int n,
+                                              bool* blockedMessage) {
     const Route& route = movingOrder[color];
     if (p != route[kRouteFlyStart]) return false;
     if (r.canFlyThrough) return true;
@@ -40,7 +45,7 @@ bool CanFly(const MatchState& s, const RuleParameter& r, PlayerColor color, int 
     return false;
 }
 
-int CaptureOn(MatchState& s, int cell, PlayerColor except) {
+[[gnu::always_inline]] inline int Capture(MatchState& s, int cell, PlayerColor except) {
     int captured = 0;
     for (PlayerColor c = 0; c < kColors; ++c) {
         if (c != except && s.InPlay(c)) captured += s.SendHome(c, cell);
@@ -48,14 +53,57 @@ int CaptureOn(MatchState& s, int cell, PlayerColor except) {
     return captured;
 }
 
+}  // namespace
+
+bool CanJump(const MatchState& s, const RuleParameter& r, PlayerColor color, int p, int n,
+             bool* blockedMessage) {
+    return JumpAllowed(s, r, color, p, n, blockedMessage);
+}
+
+bool CanFly(const MatchState& s, const RuleParameter& r, PlayerColor color, int p, int n,
+            bool* blockedMessage) {
+    return FlyAllowed(s, r, color, p, n, blockedMessage);
+}
+
+int CaptureOn(MatchState& s, int cell, PlayerColor except) {
+    return Capture(s, cell, except);
+}
+
 namespace {
 
+/// What the look-ahead keeps of a move: the figures alone. It records no legs and does not
+/// settle the moved stack, since its copy of the state is thrown away; the captures it makes
+/// still change that copy, because the checks after them read it.
+struct FiguresOnly {
+    std::int8_t from = kNoCell;
+    std::int8_t to = kNoCell;
+    bool forward = true;
+    int kills = 0;
+    int distance = 0;
+    void Add(MoveLeg::Kind, int) {}
+};
+
+/// Whether a plan type records the legs and settles the moved stack (the real move) or only
+/// counts (the look-ahead).
+template <class Plan>
+constexpr bool kRealMove = true;
+template <>
+constexpr bool kRealMove<FiguresOnly> = false;
+
 /// The walk, leg by leg, as the real move plays it.
+template <class Plan>
 class Walk {
   public:
-    Walk(MatchState& s, const RuleParameter& r, PlayerColor color, int from, int size,
-         MovePlan& plan)
-        : s_(s), r_(r), color_(color), size_(size), plan_(plan), cur_(from) {}
+    Walk(MatchState& s, const RuleParameter& r, PlayerColor color, int from, int size, Plan& plan)
+        : s_(s),
+          intercept_(r.canInterceptMoreChess),
+          passThrough_(r.canPassThrough),
+          rebound_(r.isCannotPassThroughRebound),
+          color_(color),
+          next_(kNextCell[color].data()),
+          size_(size),
+          plan_(plan),
+          cur_(from) {}
 
     /// Walks `step` cells; returns whether the stack may still jump or fly.
     bool Run(int step) {
@@ -64,7 +112,7 @@ class Walk {
         bool blocked = false;
         bool forward = true;
         while (remaining_ > 0) {
-            const int next = NextPosition(color_, cur_);
+            const int next = next_[cur_];
             if (next == cur_) {
                 // On the final cell with steps left: bounce back down the home column.
                 while (remaining_ > 0)
@@ -72,15 +120,15 @@ class Walk {
                 forward = false;
                 break;
             }
-            if (!r_.canInterceptMoreChess) {
+            if (!intercept_) {
                 if (Enemies(next) <= size_ ||
-                    (r_.canPassThrough && CheckForwardSpace(s_, color_, cur_, size_, remaining_))) {
+                    (passThrough_ && CheckForwardSpace(s_, color_, cur_, size_, remaining_))) {
                     To(next, 1);
                     continue;
                 }
                 forward = false;
                 while (true) {
-                    if (cur_ == start || !r_.isCannotPassThroughRebound || r_.canPassThrough) {
+                    if (cur_ == start || !rebound_ || passThrough_) {
                         blocked = true;
                         break;
                     }
@@ -94,7 +142,7 @@ class Walk {
                 }
                 break;
             }
-            if (!r_.canPassThrough) {
+            if (!passThrough_) {
                 if (Enemies(cur_) <= size_) {
                     To(next, 1);
                     continue;
@@ -107,7 +155,7 @@ class Walk {
                         break;
                     }
                     To(BackPosition(color_, cur_), -1);
-                    if (!r_.isCannotPassThroughRebound) {
+                    if (!rebound_) {
                         blocked = true;
                         break;
                     }
@@ -118,6 +166,7 @@ class Walk {
             To(next, 1);
         }
         if (blocked && remaining_ > 0) plan_.Add(MoveLeg::Blocked, cur_);
+        plan_.distance += gained_;
         return forward;
     }
 
@@ -128,33 +177,38 @@ class Walk {
     void To(int cell, int gain) {
         cur_ = cell;
         --remaining_;
-        plan_.distance += gain;
+        gained_ += gain;
         plan_.Add(MoveLeg::Step, cell);
     }
 
     MatchState& s_;
-    const RuleParameter& r_;
+    // The switches the walk reads at every step, held here rather than read through the rule.
+    bool intercept_;
+    bool passThrough_;
+    bool rebound_;
     PlayerColor color_;
+    const std::int8_t* next_;  // the colour's row of kNextCell: the walk only stands on cells
     int size_;
-    MovePlan& plan_;
+    Plan& plan_;
     int cur_;
     int remaining_ = 0;
+    int gained_ = 0;  // cells gained, added to the plan when the walk ends
 };
 
-}  // namespace
-
-MovePlan ResolveMove(MatchState& s, const RuleParameter& r, PlayerColor color, int from,
-                     std::uint8_t mask, int size, int step, int pickBase) {
-    MovePlan plan;
+/// The one resolver of a move: the real move records into a MovePlan and settles the stack, the
+/// look-ahead counts into FiguresOnly; both walk, capture, fly and jump by the same code.
+template <class Plan>
+void Resolve(MatchState& s, const RuleParameter& r, PlayerColor color, int from, std::uint8_t mask,
+             int size, int step, int pickBase, Plan& plan) {
     plan.from = static_cast<std::int8_t>(from);
     const Route& route = movingOrder[color];
-    Walk walk(s, r, color, from, size, plan);
+    Walk<Plan> walk(s, r, color, from, size, plan);
     plan.forward = walk.Run(step);
     int cur = walk.cell();
 
     auto capture = [&](MoveLeg::Kind kind, int cell) {
         if (s.numberOfEnemyOnLocation(cell, color) == 0) return;
-        plan.kills += CaptureOn(s, cell, color);
+        plan.kills += Capture(s, cell, color);
         plan.Add(kind, cell);
     };
     // Landing: capture, then at most one flight and one jump, in either order.
@@ -179,15 +233,15 @@ MovePlan ResolveMove(MatchState& s, const RuleParameter& r, PlayerColor color, i
             if (flag) plan.Add(kind, cur);
             flag = false;
         };
-        if (CanFly(s, r, color, cur, size, &blockedFly)) {
+        if (FlyAllowed(s, r, color, cur, size, &blockedFly)) {
             fly();
-            if (CanJump(s, r, color, cur, size, &blockedJump)) jump();
+            if (JumpAllowed(s, r, color, cur, size, &blockedJump)) jump();
             report(blockedJump, MoveLeg::BlockJump);
         } else {
             report(blockedFly, MoveLeg::BlockFly);
-            if (CanJump(s, r, color, cur, size, &blockedJump)) {
+            if (JumpAllowed(s, r, color, cur, size, &blockedJump)) {
                 jump();
-                if (CanFly(s, r, color, cur, size, &blockedFly)) fly();
+                if (FlyAllowed(s, r, color, cur, size, &blockedFly)) fly();
                 report(blockedFly, MoveLeg::BlockFly);
             } else {
                 report(blockedJump, MoveLeg::BlockJump);
@@ -198,13 +252,39 @@ MovePlan ResolveMove(MatchState& s, const RuleParameter& r, PlayerColor color, i
     plan.to = static_cast<std::int8_t>(cur);
 
     // The moving pieces settle on top of what stands on the cell, keeping their order.
-    if (cur != from || plan.count > 0) {
-        const int base = s.TotalCount(cur) - (cur == from ? BitCount(mask) : 0);
-        for (int k = 0; k < kPiecesPerColor; ++k) {
-            if ((mask >> k & 1) != 0) s.Put(color, k, cur, base + s.level[color][k] - pickBase);
+    if constexpr (kRealMove<Plan>) {
+        if (cur != from || plan.count > 0) {
+            const int base = s.TotalCount(cur) - (cur == from ? MatchState::NibbleCount(mask) : 0);
+            for (int k = 0; k < kPiecesPerColor; ++k) {
+                if ((mask >> k & 1) != 0) s.Put(color, k, cur, base + s.level[color][k] - pickBase);
+            }
         }
+    } else {
+        (void)mask;
+        (void)pickBase;
     }
+}
+
+}  // namespace
+
+MovePlan ResolveMove(MatchState& s, const RuleParameter& r, PlayerColor color, int from,
+                     std::uint8_t mask, int size, int step, int pickBase) {
+    MovePlan plan;
+    ResolveMove(s, r, color, from, mask, size, step, pickBase, plan);
     return plan;
+}
+
+void ResolveMove(MatchState& s, const RuleParameter& r, PlayerColor color, int from,
+                 std::uint8_t mask, int size, int step, int pickBase, MovePlan& plan) {
+    Resolve(s, r, color, from, mask, size, step, pickBase, plan);
+}
+
+MoveFigures ScoreMove(const MatchState& s, const RuleParameter& r, PlayerColor color, int from,
+                      int size, int step) {
+    MatchState scratch = s;
+    FiguresOnly plan;
+    Resolve(scratch, r, color, from, 0, size, step, 0, plan);
+    return MoveFigures{plan.kills, plan.distance};
 }
 
 }  // namespace skyrace::core

@@ -46,6 +46,12 @@ struct MovePlan {
     }
 };
 
+/// The computer's figures of a move, as a MovePlan would count them.
+struct MoveFigures {
+    int kills = 0;
+    int distance = 0;
+};
+
 /// Whether a stack of `size` pieces of `color` on cell `p` may jump; `blockedMessage` is set
 /// when a refused jump is to be reported.
 [[nodiscard]] bool CanJump(const MatchState& state, const RuleParameter& rule, PlayerColor color,
@@ -65,5 +71,15 @@ int CaptureOn(MatchState& state, int cell, PlayerColor except);
 /// scoring always has. `pickBase` is the stack place the moving pieces count their heights from.
 [[nodiscard]] MovePlan ResolveMove(MatchState& state, const RuleParameter& rule, PlayerColor color,
                                    int from, std::uint8_t mask, int size, int step, int pickBase);
+/// ResolveMove into a plan the caller holds (the door's fresh outcome), saving a copy; `plan`
+/// must be as a new MovePlan is, with no legs and no figures.
+void ResolveMove(MatchState& state, const RuleParameter& rule, PlayerColor color, int from,
+                 std::uint8_t mask, int size, int step, int pickBase, MovePlan& plan);
+
+/// The look-ahead: what ResolveMove would count (captures, cells gained) for the stack on
+/// `from` moving `step` cells, compared as `size` pieces, resolved on a copy of `state` by the
+/// same code without recording legs.
+[[nodiscard]] MoveFigures ScoreMove(const MatchState& state, const RuleParameter& rule,
+                                    PlayerColor color, int from, int size, int step);
 
 }  // namespace skyrace::core

@@ -9,6 +9,7 @@
 #include "core/match_rules.hpp"
 #include "core/match_state.hpp"
 #include "core/scenario.hpp"
+#include "platform/seeded_random.hpp"
 
 namespace skyrace::core {
 namespace {
@@ -54,6 +55,50 @@ TEST(MatchState, StoredFormRoundTripsAndTheHashSeesEveryField) {
     EXPECT_NE(CheckMatchState(other), "");
     other.stage = GameStage::STAGE_CHECK_COMPLETE;
     EXPECT_EQ(CheckMatchState(other), "");
+}
+
+// The presence bits, the counts read from them and the sending home agree with a plain look at
+// every piece, on crowded positions of four colours (the bits are found by a 16-byte compare).
+TEST(MatchState, PresenceAndCountsAgreeWithEveryPiece) {
+    platform::SeededRandom random(11);
+    for (int round = 0; round < 200; ++round) {
+        MatchState s = MatchState::Start(0b1111 & ~(round % 3 == 0 ? 0b0100 : 0), 0);
+        for (PlayerColor c = 0; c < kColors; ++c) {
+            for (int k = 0; k < kPiecesPerColor && s.InPlay(c); ++k) {
+                // Few distinct cells, so stacks and shared cells are common.
+                const int choice = random.Uniform(0, 5);
+                const int cell = choice == 5 ? kFirstAirportCell + c : 3 * choice + 1;
+                s.Put(c, k, cell, 0);
+            }
+        }
+        for (int where = 0; where < kBoardCells; ++where) {
+            unsigned bits = 0;
+            for (PlayerColor c = 0; c < kColors; ++c) {
+                for (int k = 0; k < kPiecesPerColor; ++k)
+                    bits |= s.cell[c][k] == where ? 1u << (4 * c + k) : 0u;
+            }
+            ASSERT_EQ(s.Presence(where), bits) << "cell " << where;
+            int total = 0;
+            for (PlayerColor c = 0; c < kColors; ++c) {
+                const int own = BitCount(bits >> (4 * c) & 0x0fu);
+                EXPECT_EQ(s.hasNumberOfChess(c, where), own);
+                total += s.InPlay(c) ? own : 0;
+            }
+            EXPECT_EQ(s.TotalCount(where), total);
+            for (PlayerColor except = 0; except < kColors; ++except) {
+                int enemies = 0;
+                for (PlayerColor c = 0; c < kColors && enemies == 0; ++c) {
+                    if (c != except && s.InPlay(c)) enemies = BitCount(bits >> (4 * c) & 0x0fu);
+                }
+                EXPECT_EQ(s.numberOfEnemyOnLocation(where, except), enemies);
+            }
+        }
+        MatchState home = s;
+        const int sent = home.SendHome(0, 4);
+        EXPECT_EQ(sent, BitCount(s.Presence(4) & 0x0fu));
+        EXPECT_EQ(home.Presence(4) & 0x0fu, 0u);
+        EXPECT_EQ(home.finished[0], 0);
+    }
 }
 
 struct BadBytes {
