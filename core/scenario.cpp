@@ -20,7 +20,8 @@ bool SetFinished(MatchState& s, PlayerColor c, int k, bool finished) {
     if (!s.InPlay(c) || k < 0 || k >= kPiecesPerColor) return false;
     s.Put(c, k, movingOrder[c][kRouteAirport], 0);
     const auto bit = static_cast<std::uint8_t>(1u << k);
-    s.finished[c] = static_cast<std::uint8_t>(finished ? s.finished[c] | bit : s.finished[c] & ~bit);
+    s.finished[c] =
+        static_cast<std::uint8_t>(finished ? s.finished[c] | bit : s.finished[c] & ~bit);
     return true;
 }
 
