@@ -98,9 +98,15 @@ void Node::SetParent(Node& newParent, bool keepWorldPose) {
         std::unique_ptr<Node> self = Detach();
         newParent.AddChild(std::move(self));
         if (!keepWorldPose) return;
-        const glm::quat inv = glm::inverse(newParent.WorldRotation());
-        position_ = inv * (worldPos - newParent.WorldPosition());
-        rotation_ = glm::normalize(inv * worldRot);
+        if (newParent.TranslationOnly()) {
+            position_ = worldPos - newParent.WorldPosition();
+            rotation_ = glm::normalize(worldRot);
+        } else {
+            const glm::quat inv = glm::inverse(newParent.WorldRotation());
+            position_ = inv * (worldPos - newParent.WorldPosition());
+            rotation_ = glm::normalize(inv * worldRot);
+        }
+        UpdatePlain();
         return;
     }
     const glm::mat4 world = WorldMatrix();
@@ -115,6 +121,7 @@ void Node::SetParent(Node& newParent, bool keepWorldPose) {
     const glm::mat3 r(glm::vec3(local[0]) / s.x, glm::vec3(local[1]) / s.y,
                       glm::vec3(local[2]) / s.z);
     rotation_ = glm::normalize(glm::quat_cast(r));
+    UpdatePlain();
 }
 
 void Node::DestroyChild(Node& child) {
@@ -142,18 +149,12 @@ Node* Node::Find(std::string_view path) const {
     return const_cast<Node*>(current);
 }
 
-namespace {
-// True when no node from n up rotates or scales, so world = local offsets added up.
-bool TranslationOnly(const Node* n) {
-    for (; n != nullptr; n = n->parent()) {
-        if (n->localRotation() != glm::quat(1.0f, 0.0f, 0.0f, 0.0f) ||
-            n->localScale() != glm::vec3(1.0f)) {
-            return false;
-        }
+bool Node::TranslationOnly() const {
+    for (const Node* n = this; n != nullptr; n = n->parent_) {
+        if (!n->plain_) return false;
     }
     return true;
 }
-}  // namespace
 
 glm::mat4 Node::LocalMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), position_);
@@ -172,29 +173,31 @@ glm::vec3 Node::WorldPosition() const {
     // Walk up applying each parent's scale, rotation and offset (no matrices).
     glm::vec3 p = position_;
     for (const Node* n = parent_; n != nullptr; n = n->parent_) {
-        p = n->rotation_ * (n->scale_ * p) + n->position_;
+        p = n->plain_ ? p + n->position_ : n->rotation_ * (n->scale_ * p) + n->position_;
     }
     return p;
 }
 
 glm::quat Node::WorldRotation() const {
     glm::quat r = rotation_;
-    for (const Node* n = parent_; n != nullptr; n = n->parent_)
-        r = n->rotation_ * r;
+    for (const Node* n = parent_; n != nullptr; n = n->parent_) {
+        if (!n->plain_) r = n->rotation_ * r;
+    }
     return r;
 }
 
 glm::vec3 Node::LossyScale() const {
     glm::vec3 s = scale_;
-    for (const Node* n = parent_; n != nullptr; n = n->parent_)
-        s *= n->scale_;
+    for (const Node* n = parent_; n != nullptr; n = n->parent_) {
+        if (!n->plain_) s *= n->scale_;
+    }
     return s;
 }
 
 void Node::SetWorldPosition(glm::vec3 p) {
     if (parent_ == nullptr) {
         position_ = p;
-    } else if (TranslationOnly(parent_)) {
+    } else if (parent_->TranslationOnly()) {
         position_ = p - parent_->WorldPosition();
     } else {
         position_ = glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(p, 1.0f));
@@ -202,7 +205,10 @@ void Node::SetWorldPosition(glm::vec3 p) {
 }
 
 void Node::SetWorldRotation(glm::quat r) {
-    rotation_ = parent_ == nullptr ? r : glm::inverse(parent_->WorldRotation()) * r;
+    rotation_ = parent_ == nullptr || parent_->TranslationOnly()
+                    ? r
+                    : glm::inverse(parent_->WorldRotation()) * r;
+    UpdatePlain();
 }
 
 void Node::AttachBehaviour(std::unique_ptr<Behaviour> behaviour) {
