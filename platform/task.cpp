@@ -178,7 +178,7 @@ Scheduler::~Scheduler() {
 
 TaskId Scheduler::Start(Task task, const Node& owner) {
     if (!task.valid()) return 0;
-    auto root = std::make_unique<detail::TaskRoot>();
+    std::unique_ptr<detail::TaskRoot> root = NewRoot();
     root->scheduler = this;
     root->id = nextId_++;
     root->owner = owner.life();
@@ -261,8 +261,17 @@ void Scheduler::Resume(std::size_t index) {
     if (tasks_[index].handle.done()) reapNeeded_ = true;
 }
 
-void Scheduler::Reap() {
-    if (reaping_) return;  // a frame being destroyed stopped a task: the loop below takes it
+std::unique_ptr<detail::TaskRoot> Scheduler::NewRoot() {
+    if (freeRoots_.empty()) return std::make_unique<detail::TaskRoot>();
+    std::unique_ptr<detail::TaskRoot> root = std::move(freeRoots_.back());
+    freeRoots_.pop_back();
+    *root = detail::TaskRoot{};
+    return root;
+}
+
+void Scheduler::ReapDead() {
+    // Called only when not reaping: a frame being destroyed that stops a task leaves it to the
+    // loop below.
     reaping_ = true;
     while (reapNeeded_) {
         reapNeeded_ = false;
@@ -276,6 +285,11 @@ void Scheduler::Reap() {
         for (auto& r : dead) {
             if (r.root->wait == detail::WaitKind::EndOfFrame) --endOfFrameWaits_;
             r.handle.destroy();
+        }
+        for (auto& r : dead) {
+            r.root->until = nullptr;  // may hold what died with the task
+            r.root->owner.reset();
+            if (freeRoots_.size() < kMaxFreeRoots) freeRoots_.push_back(std::move(r.root));
         }
         dead.clear();
     }
@@ -294,29 +308,37 @@ void Scheduler::Step() {
         if (Ready(*r.root, false)) Resume(i);
     }
     Reap();
-    if (!delayed_.empty()) {
-        std::vector<Delayed> due = std::move(dueScratch_);
-        due.clear();
-        std::erase_if(delayed_, [&](Delayed& d) {
-            if (d.owner.expired()) return true;
-            if (clock_.frame() >= d.minFrame && clock_.now() >= d.at) {
-                due.push_back(std::move(d));
-                return true;
-            }
-            return false;
-        });
-        RecomputeDelayedDue();
-        std::sort(due.begin(), due.end(), [](const Delayed& a, const Delayed& b) {
-            return a.at != b.at ? a.at < b.at : a.seq < b.seq;
-        });
-        for (auto& d : due) {
-            // An earlier call of this batch may have destroyed the owner.
-            if (d.owner.expired()) continue;
-            d.fn();
+    if (delayed_.empty()) return;
+    if (clock_.now() < delayedDue_) {
+        // None is due (the usual case): only drop the calls whose owner has gone.
+        if (std::any_of(delayed_.begin(), delayed_.end(),
+                        [](const Delayed& d) { return d.owner.expired(); })) {
+            std::erase_if(delayed_, [](const Delayed& d) { return d.owner.expired(); });
+            RecomputeDelayedDue();
         }
-        due.clear();
-        dueScratch_ = std::move(due);
+        return;
     }
+    std::vector<Delayed> due = std::move(dueScratch_);
+    due.clear();
+    std::erase_if(delayed_, [&](Delayed& d) {
+        if (d.owner.expired()) return true;
+        if (clock_.frame() >= d.minFrame && clock_.now() >= d.at) {
+            due.push_back(std::move(d));
+            return true;
+        }
+        return false;
+    });
+    RecomputeDelayedDue();
+    std::sort(due.begin(), due.end(), [](const Delayed& a, const Delayed& b) {
+        return a.at != b.at ? a.at < b.at : a.seq < b.seq;
+    });
+    for (auto& d : due) {
+        // An earlier call of this batch may have destroyed the owner.
+        if (d.owner.expired()) continue;
+        d.fn();
+    }
+    due.clear();
+    dueScratch_ = std::move(due);
 }
 
 void Scheduler::RecomputeDelayedDue() {

@@ -284,7 +284,15 @@ class Scheduler {
     void Resume(std::size_t index);
     /// The earliest due time of the delayed calls, kept up to date by Delay and Step.
     void RecomputeDelayedDue();
-    void Reap();
+    /// Destroys the tasks that ended, were stopped or lost their owner (when any did).
+    void Reap() {
+        if (reapNeeded_ && !reaping_) ReapDead();
+    }
+    void ReapDead();
+    /// A task root for Start: a recycled one (reset) when there is one.
+    [[nodiscard]] std::unique_ptr<detail::TaskRoot> NewRoot();
+
+    static constexpr std::size_t kMaxFreeRoots = 64;
 
     Clock& clock_;
     std::vector<Running> tasks_;
@@ -293,6 +301,8 @@ class Scheduler {
     Micros delayedDue_ = kNever;        // earliest `at` of delayed_
     std::size_t endOfFrameWaits_ = 0;   // tasks waiting for the end of the frame
     std::vector<Running> deadScratch_;  // reused between reaps
+    // Roots of reaped tasks, reused by Start so that a short task costs no heap allocation.
+    std::vector<std::unique_ptr<detail::TaskRoot>> freeRoots_;
     // Lets handles that outlive the scheduler know it has gone.
     std::shared_ptr<const bool> life_ = std::make_shared<const bool>(true);
     TaskId nextId_ = 1;
