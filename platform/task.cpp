@@ -225,7 +225,7 @@ bool Scheduler::IsRunning(TaskId id) const {
            });
 }
 
-bool Scheduler::Ready(detail::TaskRoot& root, bool endOfFrame) const {
+[[gnu::always_inline]] inline bool Scheduler::Ready(detail::TaskRoot& root, bool endOfFrame) const {
     using detail::WaitKind;
     if (clock_.frame() < root.minFrame) return false;
     switch (root.wait) {
@@ -347,8 +347,7 @@ void Scheduler::RecomputeDelayedDue() {
         delayedDue_ = std::min(delayedDue_, d.at);
 }
 
-void Scheduler::StepEndOfFrame() {
-    if (endOfFrameWaits_ == 0) return;
+void Scheduler::StepEndOfFrameWaits() {
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
         const Running& r = tasks_[i];
         if (r.root->wait != detail::WaitKind::EndOfFrame || Dead(*r.root, r.handle)) continue;

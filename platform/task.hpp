@@ -252,7 +252,9 @@ class Scheduler {
     /// Resumes every task whose wait is over and runs due delayed calls (once per frame).
     void Step();
     /// Resumes the tasks waiting for the end of this frame.
-    void StepEndOfFrame();
+    void StepEndOfFrame() {
+        if (endOfFrameWaits_ > 0) StepEndOfFrameWaits();
+    }
 
     /// When tasks and delayed calls next need a frame: true when some task must run on the very
     /// next frame (next-frame or end-of-frame waits, a condition that holds already, an awaited
@@ -281,6 +283,7 @@ class Scheduler {
     };
 
     [[nodiscard]] bool Ready(detail::TaskRoot& root, bool endOfFrame) const;
+    void StepEndOfFrameWaits();
     void Resume(std::size_t index);
     /// The earliest due time of the delayed calls, kept up to date by Delay and Step.
     void RecomputeDelayedDue();

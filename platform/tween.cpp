@@ -148,8 +148,7 @@ void Tweens::Apply(const Tween& t, float k) {
     }
 }
 
-std::size_t Tweens::Step() {
-    if (tweens_.empty()) return 0;
+std::size_t Tweens::StepSome() {
     const Micros now = clock_.now();
     if (now < nextEnd_) {
         // Nothing ends this frame (the usual case): apply in place.

@@ -57,7 +57,7 @@ class Tweens {
 
     /// Applies every tween at the clock's time and completes those whose time is up, in the
     /// order they were started. Returns how many completed.
-    std::size_t Step();
+    std::size_t Step() { return tweens_.empty() ? 0 : StepSome(); }
 
     [[nodiscard]] bool idle() const { return live_ == 0; }
     [[nodiscard]] std::size_t count() const { return live_; }
@@ -86,6 +86,8 @@ class Tweens {
     void Kill(Tween& t);
     /// Removes the dead tweens and recomputes the earliest end.
     void Compact();
+    /// Step with at least one tween (kept out of line: most frames have none).
+    std::size_t StepSome();
     static void Apply(const Tween& t, float k);
     /// The share of its time a running tween has had at `now` (below 1).
     static float Progress(const Tween& t, Micros now);
