@@ -4,14 +4,41 @@
 #include <glm/gtx/euler_angles.hpp>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace skyrace::platform {
+
+namespace {
+
+/// The rotation of a pure yaw, remembered per thread for the last angles asked (a match turns
+/// pieces to the same few board angles over and over, and a sine and cosine cost far more than
+/// the look-up). Keyed by the exact bits of the angle, so the value is the one computed.
+glm::quat CachedYaw(float degrees) {
+    struct Entry {
+        std::uint32_t bits = 0;
+        bool valid = false;
+        glm::quat q{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    thread_local std::array<Entry, 64> cache{};
+    const auto bits = std::bit_cast<std::uint32_t>(degrees);
+    Entry& e = cache[(bits * 0x9e3779b1u) >> 26];
+    if (!e.valid || e.bits != bits) {
+        e.bits = bits;
+        e.valid = true;
+        e.q = glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0));
+    }
+    return e.q;
+}
+
+}  // namespace
 
 glm::quat QuatFromEuler(glm::vec3 e) {
     const glm::vec3 r = glm::radians(e);
     // A pure yaw (the usual case) needs one rotation; the product below gives the same value.
-    if (r.x == 0.0f && r.z == 0.0f) return glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    if (r.x == 0.0f && r.z == 0.0f) return CachedYaw(e.y);
     const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
     const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
     const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
