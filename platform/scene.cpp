@@ -58,7 +58,9 @@ glm::vec3 EulerFromQuat(glm::quat q) {
     return {wrap(glm::degrees(x)), wrap(glm::degrees(y)), wrap(glm::degrees(z))};
 }
 
-Node::Node(std::string name) : name_(std::move(name)), life_(std::make_shared<const bool>(true)) {}
+Node::Node(std::string name)
+    : name_(std::move(name)),
+      life_(std::allocate_shared<const bool>(PoolAllocator<bool>(), true)) {}
 
 Node::~Node() {
     for (auto& b : behaviours_)

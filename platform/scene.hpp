@@ -6,6 +6,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/block_pool.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -79,6 +81,10 @@ class Node {
     ~Node();
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
+
+    // Nodes come from the block pool: a match builds and destroys a few hundred of them.
+    static void* operator new(std::size_t size) { return PoolAllocate(size); }
+    static void operator delete(void* node, std::size_t size) noexcept { PoolFree(node, size); }
 
     [[nodiscard]] const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/block_pool.hpp"
 #include "platform/clock.hpp"
 #include "platform/scene.hpp"
 
@@ -56,12 +57,6 @@ struct TaskRoot {
     bool stopped = false;
 };
 
-/// Coroutine frames come from per-thread free lists by size class, so the many short tasks of a
-/// match (a step, a pause) reuse memory instead of going to the heap each time. Sanitizer builds
-/// use the heap directly, so that a use after free of a frame is still reported.
-[[nodiscard]] void* AllocateFrame(std::size_t size);
-void FreeFrame(void* frame, std::size_t size) noexcept;
-
 }  // namespace detail
 
 /// The coroutine type of every task. Move-only; owns its frame until started or awaited.
@@ -71,9 +66,11 @@ class [[nodiscard]] Task {
         detail::TaskRoot* root = nullptr;
         std::coroutine_handle<> continuation;
 
-        static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
+        // Frames come from the block pool: the many short tasks of a match (a step, a pause)
+        // reuse memory instead of going to the heap each time.
+        static void* operator new(std::size_t size) { return PoolAllocate(size); }
         static void operator delete(void* frame, std::size_t size) noexcept {
-            detail::FreeFrame(frame, size);
+            PoolFree(frame, size);
         }
 
         Task get_return_object() {
