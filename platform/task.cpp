@@ -153,7 +153,7 @@ void Scheduler::Resume(std::size_t index) {
     detail::TaskRoot& root = *tasks_[index].root;
     if (root.wait == detail::WaitKind::EndOfFrame) --endOfFrameWaits_;
     root.wait = detail::WaitKind::None;
-    root.until = nullptr;
+    root.until.Reset();
     std::coroutine_handle<> leaf = root.leaf;
     const bool outer = !stepping_;
     stepping_ = true;
@@ -188,7 +188,7 @@ void Scheduler::ReapDead() {
             r.handle.destroy();
         }
         for (auto& r : dead) {
-            r.root->until = nullptr;  // may hold what died with the task
+            r.root->until.Reset();  // may hold what died with the task
             r.root->owner.reset();
             if (freeRoots_.size() < kMaxFreeRoots) freeRoots_.push_back(std::move(r.root));
         }

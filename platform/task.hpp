@@ -24,7 +24,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,39 @@ namespace detail {
 
 enum class WaitKind : std::uint8_t { None, Frame, Time, Until, EndOfFrame, Task };
 
+/// The condition of a WaitUntil. A small callable that is trivially copied and destroyed (the
+/// lambdas of the game capture a pointer or two) is kept in place and called through a plain
+/// function pointer, so that a wait costs no std::function; any other goes into one.
+class Condition {
+  public:
+    Condition() = default;
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Condition>) explicit Condition(F&& f) {
+        using Fn = std::remove_cvref_t<F>;
+        if constexpr (sizeof(Fn) <= sizeof(buffer_) && alignof(Fn) <= alignof(void*) &&
+                      std::is_trivially_copyable_v<Fn> && std::is_invocable_r_v<bool, const Fn&>) {
+            ::new (static_cast<void*>(buffer_)) Fn(std::forward<F>(f));
+            call_ = [](const Condition& c) -> bool {
+                return (*std::launder(reinterpret_cast<const Fn*>(c.buffer_)))();
+            };
+        } else {
+            other_ = std::function<bool()>(std::forward<F>(f));
+            call_ = [](const Condition& c) -> bool { return c.other_(); };
+        }
+    }
+
+    [[nodiscard]] bool operator()() const { return call_(*this); }
+    void Reset() {
+        call_ = nullptr;
+        if (other_) other_ = nullptr;
+    }
+
+  private:
+    alignas(void*) unsigned char buffer_[3 * sizeof(void*)]{};
+    bool (*call_)(const Condition&) = nullptr;
+    std::function<bool()> other_;
+};
+
 /// State of one started (top-level) task, shared by every coroutine it runs inline.
 struct TaskRoot {
     Scheduler* scheduler = nullptr;
@@ -50,7 +85,7 @@ struct TaskRoot {
     std::uint64_t minFrame = 0;  // not before this frame
     Micros wakeAt = 0;
     TaskId waitTask = 0;
-    std::function<bool()> until;
+    Condition until;
     WeakLife owner;
     bool hasDeadline = false;  // an Until wait that gives up at wakeAt
     bool timedOut = false;     // the last Until wait gave up
@@ -154,10 +189,13 @@ struct EndOfFrame : WaitAwaiter {
 /// With a time-out it gives up on the first frame at least that long after the wait began; the
 /// co_await then yields false (true when the condition held).
 struct WaitUntil {
-    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
-    WaitUntil(std::function<bool()> c, double timeoutSeconds)
-        : condition(std::move(c)), timeout(ToMicros(timeoutSeconds)) {}
-    std::function<bool()> condition;
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, WaitUntil>) explicit WaitUntil(F&& c)
+        : condition(std::forward<F>(c)) {}
+    template <class F>
+    WaitUntil(F&& c, double timeoutSeconds)
+        : condition(std::forward<F>(c)), timeout(ToMicros(timeoutSeconds)) {}
+    detail::Condition condition;
     std::optional<Micros> timeout;
     detail::TaskRoot* root = nullptr;  // set while suspended
     bool await_ready() const { return condition(); }
