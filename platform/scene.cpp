@@ -4,14 +4,41 @@
 #include <glm/gtx/euler_angles.hpp>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace skyrace::platform {
+
+namespace {
+
+/// The rotation of a pure yaw, remembered per thread for the last angles asked (a match turns
+/// pieces to the same few board angles over and over, and a sine and cosine cost far more than
+/// the look-up). Keyed by the exact bits of the angle, so the value is the one computed.
+glm::quat CachedYaw(float degrees) {
+    struct Entry {
+        std::uint32_t bits = 0;
+        bool valid = false;
+        glm::quat q{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    thread_local std::array<Entry, 64> cache{};
+    const auto bits = std::bit_cast<std::uint32_t>(degrees);
+    Entry& e = cache[(bits * 0x9e3779b1u) >> 26];
+    if (!e.valid || e.bits != bits) {
+        e.bits = bits;
+        e.valid = true;
+        e.q = glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0));
+    }
+    return e.q;
+}
+
+}  // namespace
 
 glm::quat QuatFromEuler(glm::vec3 e) {
     const glm::vec3 r = glm::radians(e);
     // A pure yaw (the usual case) needs one rotation; the product below gives the same value.
-    if (r.x == 0.0f && r.z == 0.0f) return glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    if (r.x == 0.0f && r.z == 0.0f) return CachedYaw(e.y);
     const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
     const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
     const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
@@ -31,7 +58,9 @@ glm::vec3 EulerFromQuat(glm::quat q) {
     return {wrap(glm::degrees(x)), wrap(glm::degrees(y)), wrap(glm::degrees(z))};
 }
 
-Node::Node(std::string name) : name_(std::move(name)), life_(std::make_shared<const bool>(true)) {}
+Node::Node(std::string name)
+    : name_(std::move(name)),
+      life_(std::allocate_shared<const bool>(PoolAllocator<bool>(), true)) {}
 
 Node::~Node() {
     for (auto& b : behaviours_)
@@ -98,9 +127,15 @@ void Node::SetParent(Node& newParent, bool keepWorldPose) {
         std::unique_ptr<Node> self = Detach();
         newParent.AddChild(std::move(self));
         if (!keepWorldPose) return;
-        const glm::quat inv = glm::inverse(newParent.WorldRotation());
-        position_ = inv * (worldPos - newParent.WorldPosition());
-        rotation_ = glm::normalize(inv * worldRot);
+        if (newParent.TranslationOnly()) {
+            position_ = worldPos - newParent.WorldPosition();
+            rotation_ = glm::normalize(worldRot);
+        } else {
+            const glm::quat inv = glm::inverse(newParent.WorldRotation());
+            position_ = inv * (worldPos - newParent.WorldPosition());
+            rotation_ = glm::normalize(inv * worldRot);
+        }
+        UpdatePlain();
         return;
     }
     const glm::mat4 world = WorldMatrix();
@@ -115,6 +150,7 @@ void Node::SetParent(Node& newParent, bool keepWorldPose) {
     const glm::mat3 r(glm::vec3(local[0]) / s.x, glm::vec3(local[1]) / s.y,
                       glm::vec3(local[2]) / s.z);
     rotation_ = glm::normalize(glm::quat_cast(r));
+    UpdatePlain();
 }
 
 void Node::DestroyChild(Node& child) {
@@ -142,18 +178,12 @@ Node* Node::Find(std::string_view path) const {
     return const_cast<Node*>(current);
 }
 
-namespace {
-// True when no node from n up rotates or scales, so world = local offsets added up.
-bool TranslationOnly(const Node* n) {
-    for (; n != nullptr; n = n->parent()) {
-        if (n->localRotation() != glm::quat(1.0f, 0.0f, 0.0f, 0.0f) ||
-            n->localScale() != glm::vec3(1.0f)) {
-            return false;
-        }
+bool Node::TranslationOnly() const {
+    for (const Node* n = this; n != nullptr; n = n->parent_) {
+        if (!n->plain_) return false;
     }
     return true;
 }
-}  // namespace
 
 glm::mat4 Node::LocalMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), position_);
@@ -172,29 +202,31 @@ glm::vec3 Node::WorldPosition() const {
     // Walk up applying each parent's scale, rotation and offset (no matrices).
     glm::vec3 p = position_;
     for (const Node* n = parent_; n != nullptr; n = n->parent_) {
-        p = n->rotation_ * (n->scale_ * p) + n->position_;
+        p = n->plain_ ? p + n->position_ : n->rotation_ * (n->scale_ * p) + n->position_;
     }
     return p;
 }
 
 glm::quat Node::WorldRotation() const {
     glm::quat r = rotation_;
-    for (const Node* n = parent_; n != nullptr; n = n->parent_)
-        r = n->rotation_ * r;
+    for (const Node* n = parent_; n != nullptr; n = n->parent_) {
+        if (!n->plain_) r = n->rotation_ * r;
+    }
     return r;
 }
 
 glm::vec3 Node::LossyScale() const {
     glm::vec3 s = scale_;
-    for (const Node* n = parent_; n != nullptr; n = n->parent_)
-        s *= n->scale_;
+    for (const Node* n = parent_; n != nullptr; n = n->parent_) {
+        if (!n->plain_) s *= n->scale_;
+    }
     return s;
 }
 
 void Node::SetWorldPosition(glm::vec3 p) {
     if (parent_ == nullptr) {
         position_ = p;
-    } else if (TranslationOnly(parent_)) {
+    } else if (parent_->TranslationOnly()) {
         position_ = p - parent_->WorldPosition();
     } else {
         position_ = glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(p, 1.0f));
@@ -202,7 +234,10 @@ void Node::SetWorldPosition(glm::vec3 p) {
 }
 
 void Node::SetWorldRotation(glm::quat r) {
-    rotation_ = parent_ == nullptr ? r : glm::inverse(parent_->WorldRotation()) * r;
+    rotation_ = parent_ == nullptr || parent_->TranslationOnly()
+                    ? r
+                    : glm::inverse(parent_->WorldRotation()) * r;
+    UpdatePlain();
 }
 
 void Node::AttachBehaviour(std::unique_ptr<Behaviour> behaviour) {

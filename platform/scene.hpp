@@ -6,6 +6,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/block_pool.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -80,6 +82,10 @@ class Node {
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
+    // Nodes come from the block pool: a match builds and destroys a few hundred of them.
+    static void* operator new(std::size_t size) { return PoolAllocate(size); }
+    static void operator delete(void* node, std::size_t size) noexcept { PoolFree(node, size); }
+
     [[nodiscard]] const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     [[nodiscard]] Layer layer() const { return layer_; }
@@ -109,9 +115,15 @@ class Node {
     [[nodiscard]] glm::quat localRotation() const { return rotation_; }
     [[nodiscard]] glm::vec3 localScale() const { return scale_; }
     void SetLocalPosition(glm::vec3 p) { position_ = p; }
-    void SetLocalRotation(glm::quat r) { rotation_ = r; }
-    void SetLocalScale(glm::vec3 s) { scale_ = s; }
-    void SetLocalEuler(glm::vec3 eulerDegrees) { rotation_ = QuatFromEuler(eulerDegrees); }
+    void SetLocalRotation(glm::quat r) {
+        rotation_ = r;
+        UpdatePlain();
+    }
+    void SetLocalScale(glm::vec3 s) {
+        scale_ = s;
+        UpdatePlain();
+    }
+    void SetLocalEuler(glm::vec3 eulerDegrees) { SetLocalRotation(QuatFromEuler(eulerDegrees)); }
 
     [[nodiscard]] glm::mat4 LocalMatrix() const;
     [[nodiscard]] glm::mat4 WorldMatrix() const;
@@ -158,6 +170,11 @@ class Node {
     void AttachBehaviour(std::unique_ptr<Behaviour> behaviour);
     std::unique_ptr<Node> Detach();
     void AddTreeBehaviours(std::ptrdiff_t delta);
+    /// No node from this one up rotates or scales: world offsets are local offsets added up.
+    [[nodiscard]] bool TranslationOnly() const;
+    void UpdatePlain() {
+        plain_ = rotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) && scale_ == glm::vec3(1.0f);
+    }
 
     std::string name_;
     Layer layer_ = Layer::Default;
@@ -168,6 +185,9 @@ class Node {
     glm::vec3 position_{0.0f};
     glm::quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 scale_{1.0f};
+    // No rotation and unit scale: the node only offsets its children, so world poses skip it
+    // (most nodes of a match: the root, the players, the pickers).
+    bool plain_ = true;
     LifeToken life_;
     std::size_t treeBehaviours_ = 0;
 };

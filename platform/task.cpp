@@ -1,107 +1,8 @@
 #include "platform/task.hpp"
 
 #include <algorithm>
-#include <array>
 
 namespace skyrace::platform {
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SKYRACE_HEAP_FRAMES 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SKYRACE_HEAP_FRAMES 1
-#endif
-#endif
-
-namespace detail {
-
-#ifndef SKYRACE_HEAP_FRAMES
-namespace {
-
-/// Free frames of one thread, one list per 64-byte size class up to 4 KiB (larger frames go to
-/// the heap). A list keeps at most kMaxFree frames; the rest go back to the heap.
-class FramePool {
-  public:
-    static constexpr std::size_t kGranule = 64;
-    static constexpr std::size_t kClasses = 64;
-    static constexpr int kMaxFree = 256;
-
-    FramePool() = default;
-    FramePool(const FramePool&) = delete;
-    FramePool& operator=(const FramePool&) = delete;
-    ~FramePool() {
-        for (auto& list : lists_) {
-            while (list.head != nullptr) {
-                Block* next = list.head->next;
-                ::operator delete(list.head);
-                list.head = next;
-            }
-        }
-    }
-
-    static std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule; }
-
-    void* Allocate(std::size_t size) {
-        const std::size_t c = ClassOf(size);
-        if (c >= kClasses) return ::operator new(size);
-        List& list = lists_[c];
-        if (list.head == nullptr) return ::operator new(c* kGranule);
-        Block* b = list.head;
-        list.head = b->next;
-        --list.count;
-        return b;
-    }
-
-    void Free(void* frame, std::size_t size) noexcept {
-        const std::size_t c = ClassOf(size);
-        List& list = lists_[c < kClasses ? c : 0];
-        if (c >= kClasses || list.count >= kMaxFree) {
-            ::operator delete(frame);
-            return;
-        }
-        auto* b = static_cast<Block*>(frame);
-        b->next = list.head;
-        list.head = b;
-        ++list.count;
-    }
-
-  private:
-    struct Block {
-        Block* next;
-    };
-    struct List {
-        Block* head = nullptr;
-        int count = 0;
-    };
-    std::array<List, kClasses> lists_{};
-};
-
-FramePool& Pool() {
-    thread_local FramePool pool;
-    return pool;
-}
-
-}  // namespace
-#endif
-
-void* AllocateFrame(std::size_t size) {
-#ifdef SKYRACE_HEAP_FRAMES
-    return ::operator new(size);
-#else
-    return Pool().Allocate(size);
-#endif
-}
-
-void FreeFrame(void* frame, std::size_t size) noexcept {
-#ifdef SKYRACE_HEAP_FRAMES
-    (void)size;
-    ::operator delete(frame);
-#else
-    Pool().Free(frame, size);
-#endif
-}
-
-}  // namespace detail
 
 namespace {
 
@@ -178,7 +79,7 @@ Scheduler::~Scheduler() {
 
 TaskId Scheduler::Start(Task task, const Node& owner) {
     if (!task.valid()) return 0;
-    auto root = std::make_unique<detail::TaskRoot>();
+    std::unique_ptr<detail::TaskRoot> root = NewRoot();
     root->scheduler = this;
     root->id = nextId_++;
     root->owner = owner.life();
@@ -225,7 +126,7 @@ bool Scheduler::IsRunning(TaskId id) const {
            });
 }
 
-bool Scheduler::Ready(detail::TaskRoot& root, bool endOfFrame) const {
+[[gnu::always_inline]] inline bool Scheduler::Ready(detail::TaskRoot& root, bool endOfFrame) const {
     using detail::WaitKind;
     if (clock_.frame() < root.minFrame) return false;
     switch (root.wait) {
@@ -252,7 +153,7 @@ void Scheduler::Resume(std::size_t index) {
     detail::TaskRoot& root = *tasks_[index].root;
     if (root.wait == detail::WaitKind::EndOfFrame) --endOfFrameWaits_;
     root.wait = detail::WaitKind::None;
-    root.until = nullptr;
+    root.until.Reset();
     std::coroutine_handle<> leaf = root.leaf;
     const bool outer = !stepping_;
     stepping_ = true;
@@ -261,8 +162,17 @@ void Scheduler::Resume(std::size_t index) {
     if (tasks_[index].handle.done()) reapNeeded_ = true;
 }
 
-void Scheduler::Reap() {
-    if (reaping_) return;  // a frame being destroyed stopped a task: the loop below takes it
+std::unique_ptr<detail::TaskRoot> Scheduler::NewRoot() {
+    if (freeRoots_.empty()) return std::make_unique<detail::TaskRoot>();
+    std::unique_ptr<detail::TaskRoot> root = std::move(freeRoots_.back());
+    freeRoots_.pop_back();
+    *root = detail::TaskRoot{};
+    return root;
+}
+
+void Scheduler::ReapDead() {
+    // Called only when not reaping: a frame being destroyed that stops a task leaves it to the
+    // loop below.
     reaping_ = true;
     while (reapNeeded_) {
         reapNeeded_ = false;
@@ -276,6 +186,11 @@ void Scheduler::Reap() {
         for (auto& r : dead) {
             if (r.root->wait == detail::WaitKind::EndOfFrame) --endOfFrameWaits_;
             r.handle.destroy();
+        }
+        for (auto& r : dead) {
+            r.root->until.Reset();  // may hold what died with the task
+            r.root->owner.reset();
+            if (freeRoots_.size() < kMaxFreeRoots) freeRoots_.push_back(std::move(r.root));
         }
         dead.clear();
     }
@@ -294,29 +209,37 @@ void Scheduler::Step() {
         if (Ready(*r.root, false)) Resume(i);
     }
     Reap();
-    if (!delayed_.empty()) {
-        std::vector<Delayed> due = std::move(dueScratch_);
-        due.clear();
-        std::erase_if(delayed_, [&](Delayed& d) {
-            if (d.owner.expired()) return true;
-            if (clock_.frame() >= d.minFrame && clock_.now() >= d.at) {
-                due.push_back(std::move(d));
-                return true;
-            }
-            return false;
-        });
-        RecomputeDelayedDue();
-        std::sort(due.begin(), due.end(), [](const Delayed& a, const Delayed& b) {
-            return a.at != b.at ? a.at < b.at : a.seq < b.seq;
-        });
-        for (auto& d : due) {
-            // An earlier call of this batch may have destroyed the owner.
-            if (d.owner.expired()) continue;
-            d.fn();
+    if (delayed_.empty()) return;
+    if (clock_.now() < delayedDue_) {
+        // None is due (the usual case): only drop the calls whose owner has gone.
+        if (std::any_of(delayed_.begin(), delayed_.end(),
+                        [](const Delayed& d) { return d.owner.expired(); })) {
+            std::erase_if(delayed_, [](const Delayed& d) { return d.owner.expired(); });
+            RecomputeDelayedDue();
         }
-        due.clear();
-        dueScratch_ = std::move(due);
+        return;
     }
+    std::vector<Delayed> due = std::move(dueScratch_);
+    due.clear();
+    std::erase_if(delayed_, [&](Delayed& d) {
+        if (d.owner.expired()) return true;
+        if (clock_.frame() >= d.minFrame && clock_.now() >= d.at) {
+            due.push_back(std::move(d));
+            return true;
+        }
+        return false;
+    });
+    RecomputeDelayedDue();
+    std::sort(due.begin(), due.end(), [](const Delayed& a, const Delayed& b) {
+        return a.at != b.at ? a.at < b.at : a.seq < b.seq;
+    });
+    for (auto& d : due) {
+        // An earlier call of this batch may have destroyed the owner.
+        if (d.owner.expired()) continue;
+        d.fn();
+    }
+    due.clear();
+    dueScratch_ = std::move(due);
 }
 
 void Scheduler::RecomputeDelayedDue() {
@@ -325,8 +248,7 @@ void Scheduler::RecomputeDelayedDue() {
         delayedDue_ = std::min(delayedDue_, d.at);
 }
 
-void Scheduler::StepEndOfFrame() {
-    if (endOfFrameWaits_ == 0) return;
+void Scheduler::StepEndOfFrameWaits() {
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
         const Running& r = tasks_[i];
         if (r.root->wait != detail::WaitKind::EndOfFrame || Dead(*r.root, r.handle)) continue;

@@ -24,10 +24,13 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/block_pool.hpp"
 #include "platform/clock.hpp"
 #include "platform/scene.hpp"
 
@@ -40,6 +43,39 @@ namespace detail {
 
 enum class WaitKind : std::uint8_t { None, Frame, Time, Until, EndOfFrame, Task };
 
+/// The condition of a WaitUntil. A small callable that is trivially copied and destroyed (the
+/// lambdas of the game capture a pointer or two) is kept in place and called through a plain
+/// function pointer, so that a wait costs no std::function; any other goes into one.
+class Condition {
+  public:
+    Condition() = default;
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Condition>) explicit Condition(F&& f) {
+        using Fn = std::remove_cvref_t<F>;
+        if constexpr (sizeof(Fn) <= sizeof(buffer_) && alignof(Fn) <= alignof(void*) &&
+                      std::is_trivially_copyable_v<Fn> && std::is_invocable_r_v<bool, const Fn&>) {
+            ::new (static_cast<void*>(buffer_)) Fn(std::forward<F>(f));
+            call_ = [](const Condition& c) -> bool {
+                return (*std::launder(reinterpret_cast<const Fn*>(c.buffer_)))();
+            };
+        } else {
+            other_ = std::function<bool()>(std::forward<F>(f));
+            call_ = [](const Condition& c) -> bool { return c.other_(); };
+        }
+    }
+
+    [[nodiscard]] bool operator()() const { return call_(*this); }
+    void Reset() {
+        call_ = nullptr;
+        if (other_) other_ = nullptr;
+    }
+
+  private:
+    alignas(void*) unsigned char buffer_[3 * sizeof(void*)]{};
+    bool (*call_)(const Condition&) = nullptr;
+    std::function<bool()> other_;
+};
+
 /// State of one started (top-level) task, shared by every coroutine it runs inline.
 struct TaskRoot {
     Scheduler* scheduler = nullptr;
@@ -49,18 +85,12 @@ struct TaskRoot {
     std::uint64_t minFrame = 0;  // not before this frame
     Micros wakeAt = 0;
     TaskId waitTask = 0;
-    std::function<bool()> until;
+    Condition until;
     WeakLife owner;
     bool hasDeadline = false;  // an Until wait that gives up at wakeAt
     bool timedOut = false;     // the last Until wait gave up
     bool stopped = false;
 };
-
-/// Coroutine frames come from per-thread free lists by size class, so the many short tasks of a
-/// match (a step, a pause) reuse memory instead of going to the heap each time. Sanitizer builds
-/// use the heap directly, so that a use after free of a frame is still reported.
-[[nodiscard]] void* AllocateFrame(std::size_t size);
-void FreeFrame(void* frame, std::size_t size) noexcept;
 
 }  // namespace detail
 
@@ -71,9 +101,11 @@ class [[nodiscard]] Task {
         detail::TaskRoot* root = nullptr;
         std::coroutine_handle<> continuation;
 
-        static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
+        // Frames come from the block pool: the many short tasks of a match (a step, a pause)
+        // reuse memory instead of going to the heap each time.
+        static void* operator new(std::size_t size) { return PoolAllocate(size); }
         static void operator delete(void* frame, std::size_t size) noexcept {
-            detail::FreeFrame(frame, size);
+            PoolFree(frame, size);
         }
 
         Task get_return_object() {
@@ -157,10 +189,13 @@ struct EndOfFrame : WaitAwaiter {
 /// With a time-out it gives up on the first frame at least that long after the wait began; the
 /// co_await then yields false (true when the condition held).
 struct WaitUntil {
-    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
-    WaitUntil(std::function<bool()> c, double timeoutSeconds)
-        : condition(std::move(c)), timeout(ToMicros(timeoutSeconds)) {}
-    std::function<bool()> condition;
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, WaitUntil>) explicit WaitUntil(F&& c)
+        : condition(std::forward<F>(c)) {}
+    template <class F>
+    WaitUntil(F&& c, double timeoutSeconds)
+        : condition(std::forward<F>(c)), timeout(ToMicros(timeoutSeconds)) {}
+    detail::Condition condition;
     std::optional<Micros> timeout;
     detail::TaskRoot* root = nullptr;  // set while suspended
     bool await_ready() const { return condition(); }
@@ -252,7 +287,9 @@ class Scheduler {
     /// Resumes every task whose wait is over and runs due delayed calls (once per frame).
     void Step();
     /// Resumes the tasks waiting for the end of this frame.
-    void StepEndOfFrame();
+    void StepEndOfFrame() {
+        if (endOfFrameWaits_ > 0) StepEndOfFrameWaits();
+    }
 
     /// When tasks and delayed calls next need a frame: true when some task must run on the very
     /// next frame (next-frame or end-of-frame waits, a condition that holds already, an awaited
@@ -281,10 +318,19 @@ class Scheduler {
     };
 
     [[nodiscard]] bool Ready(detail::TaskRoot& root, bool endOfFrame) const;
+    void StepEndOfFrameWaits();
     void Resume(std::size_t index);
     /// The earliest due time of the delayed calls, kept up to date by Delay and Step.
     void RecomputeDelayedDue();
-    void Reap();
+    /// Destroys the tasks that ended, were stopped or lost their owner (when any did).
+    void Reap() {
+        if (reapNeeded_ && !reaping_) ReapDead();
+    }
+    void ReapDead();
+    /// A task root for Start: a recycled one (reset) when there is one.
+    [[nodiscard]] std::unique_ptr<detail::TaskRoot> NewRoot();
+
+    static constexpr std::size_t kMaxFreeRoots = 64;
 
     Clock& clock_;
     std::vector<Running> tasks_;
@@ -293,6 +339,8 @@ class Scheduler {
     Micros delayedDue_ = kNever;        // earliest `at` of delayed_
     std::size_t endOfFrameWaits_ = 0;   // tasks waiting for the end of the frame
     std::vector<Running> deadScratch_;  // reused between reaps
+    // Roots of reaped tasks, reused by Start so that a short task costs no heap allocation.
+    std::vector<std::unique_ptr<detail::TaskRoot>> freeRoots_;
     // Lets handles that outlive the scheduler know it has gone.
     std::shared_ptr<const bool> life_ = std::make_shared<const bool>(true);
     TaskId nextId_ = 1;

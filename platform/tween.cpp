@@ -43,59 +43,84 @@ glm::vec3 PathPoint(glm::vec3 a, glm::vec3 b, glm::vec3 c, float t) {
                    (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * u * u * u);
 }
 
-TweenId Tweens::Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::vec3 to,
-                    double seconds, Ease ease, std::function<void()> done) {
+Tweens::Tween& Tweens::Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::vec3 to,
+                           double seconds, Ease ease, std::function<void()>&& done) {
     const Micros start = clock_.now();
     const Micros end = start + std::max<Micros>(0, ToMicros(seconds));
-    tweens_.push_back(
-        Tween{nextId_, kind, ease, &node, node.life(), start, end, from, mid, to, std::move(done)});
+    Tween& t = tweens_.emplace_back(nextId_++, kind, ease, &node, node.life(), start, end, from,
+                                    mid, to, std::move(done));
+    ++live_;
     nextEnd_ = std::min(nextEnd_, end);
-    return nextId_++;
+    return t;
 }
 
 TweenId Tweens::Move(Node& node, glm::vec3 to, double seconds, Ease ease,
                      std::function<void()> done) {
-    return Add(Kind::Move, node, node.WorldPosition(), {}, to, seconds, ease, std::move(done));
+    return Add(Kind::Move, node, node.WorldPosition(), {}, to, seconds, ease, std::move(done)).id;
 }
 
 TweenId Tweens::MovePath(Node& node, glm::vec3 mid, glm::vec3 to, double seconds, Ease ease,
                          std::function<void()> done) {
-    return Add(Kind::Path, node, node.WorldPosition(), mid, to, seconds, ease, std::move(done));
+    return Add(Kind::Path, node, node.WorldPosition(), mid, to, seconds, ease, std::move(done)).id;
 }
 
 TweenId Tweens::RotateTo(Node& node, glm::vec3 to, double seconds, Ease ease,
                          std::function<void()> done) {
-    const TweenId id = Add(Kind::RotateTo, node, {}, {}, to, seconds, ease, std::move(done));
-    tweens_.back().fromRotation = node.WorldRotation();
-    tweens_.back().toRotation = QuatFromEuler(to);
-    return id;
+    const glm::quat fromRotation = node.WorldRotation();
+    Tween& t = Add(Kind::RotateTo, node, {}, {}, to, seconds, ease, std::move(done));
+    t.fromRotation = fromRotation;
+    t.toRotation = QuatFromEuler(to);
+    return t.id;
 }
 
 TweenId Tweens::RotateBy(Node& node, glm::vec3 by, double seconds, Ease ease,
                          std::function<void()> done) {
     const glm::vec3 from = EulerFromQuat(node.localRotation());
-    return Add(Kind::RotateBy, node, from, {}, from + by, seconds, ease, std::move(done));
+    return Add(Kind::RotateBy, node, from, {}, from + by, seconds, ease, std::move(done)).id;
 }
 
 TweenId Tweens::ScaleTo(Node& node, glm::vec3 to, double seconds, Ease ease,
                         std::function<void()> done) {
-    return Add(Kind::Scale, node, node.localScale(), {}, to, seconds, ease, std::move(done));
+    return Add(Kind::Scale, node, node.localScale(), {}, to, seconds, ease, std::move(done)).id;
+}
+
+void Tweens::Kill(Tween& t) {
+    t.dead = true;
+    --live_;
 }
 
 void Tweens::Cancel(TweenId id) {
-    std::erase_if(tweens_, [id](const Tween& t) { return t.id == id; });
-    RecomputeNextEnd();
+    for (Tween& t : tweens_) {
+        if (t.id == id && !t.dead) Kill(t);
+    }
+    if (stepping_) {
+        RecomputeNextEnd();
+    } else {
+        Compact();
+    }
 }
 
 void Tweens::CancelAll(const Node& node) {
-    std::erase_if(tweens_, [&node](const Tween& t) { return t.node == &node; });
+    for (Tween& t : tweens_) {
+        if (t.node == &node && !t.dead) Kill(t);
+    }
+    if (stepping_) {
+        RecomputeNextEnd();
+    } else {
+        Compact();
+    }
+}
+
+void Tweens::Compact() {
+    std::erase_if(tweens_, [](const Tween& t) { return t.dead; });
     RecomputeNextEnd();
 }
 
 void Tweens::RecomputeNextEnd() {
     nextEnd_ = kNever;
-    for (const auto& t : tweens_)
-        nextEnd_ = std::min(nextEnd_, t.end);
+    for (const auto& t : tweens_) {
+        if (!t.dead) nextEnd_ = std::min(nextEnd_, t.end);
+    }
 }
 
 float Tweens::Progress(const Tween& t, Micros now) {
@@ -123,49 +148,54 @@ void Tweens::Apply(const Tween& t, float k) {
     }
 }
 
-std::size_t Tweens::Step() {
-    if (tweens_.empty()) return 0;
+std::size_t Tweens::StepSome() {
     const Micros now = clock_.now();
     if (now < nextEnd_) {
-        // Nothing ends this frame (the usual case): apply in place, no tween moves.
+        // Nothing ends this frame (the usual case): apply in place.
         bool dropped = false;
-        for (const Tween& t : tweens_) {
+        for (Tween& t : tweens_) {
+            if (t.dead) continue;
             if (t.life.expired()) {
+                Kill(t);
                 dropped = true;
                 continue;
             }
             Apply(t, Evaluate(t.ease, Progress(t, now)));
         }
-        if (dropped) {
-            std::erase_if(tweens_, [](const Tween& t) { return t.life.expired(); });
-            RecomputeNextEnd();
-        }
+        if (dropped) Compact();
         return 0;
     }
-    // Completions may start new tweens; take the finished ones out first. Tweens of destroyed
-    // nodes go without a word.
-    std::vector<Tween>& finished = finished_;
-    finished.clear();
-    std::erase_if(tweens_, [&](Tween& t) {
-        if (t.life.expired()) return true;
-        if (now >= t.end) {
-            finished.push_back(std::move(t));
-            return true;
+    // The tweens that end are marked dead before any completion runs: completions may start
+    // tweens (appended, first applied next frame) or cancel others. Tweens of destroyed nodes
+    // go without a word.
+    stepping_ = true;
+    finished_.clear();
+    const std::size_t n = tweens_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Tween& t = tweens_[i];
+        if (t.dead) continue;
+        if (t.life.expired()) {
+            Kill(t);
+        } else if (now >= t.end) {
+            Kill(t);
+            finished_.push_back(i);
+        } else {
+            Apply(t, Evaluate(t.ease, Progress(t, now)));
         }
-        Apply(t, Evaluate(t.ease, Progress(t, now)));
-        return false;
-    });
+    }
     RecomputeNextEnd();
-    const std::size_t count = finished.size();
-    // Completions may start and finish other tweens, so run them from a list of our own.
-    std::vector<Tween> run = std::move(finished);
-    for (auto& t : run) {
+    const std::size_t count = finished_.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        // By index: a completion may grow the vector.
+        Tween& t = tweens_[finished_[k]];
         if (t.life.expired()) continue;
         Apply(t, 1.0f);
-        if (t.done) t.done();
+        if (!t.done) continue;
+        const std::function<void()> done = std::move(t.done);
+        done();
     }
-    run.clear();
-    if (finished_.capacity() < run.capacity()) finished_ = std::move(run);
+    stepping_ = false;
+    Compact();
     return count;
 }
 

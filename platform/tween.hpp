@@ -57,10 +57,10 @@ class Tweens {
 
     /// Applies every tween at the clock's time and completes those whose time is up, in the
     /// order they were started. Returns how many completed.
-    std::size_t Step();
+    std::size_t Step() { return tweens_.empty() ? 0 : StepSome(); }
 
-    [[nodiscard]] bool idle() const { return tweens_.empty(); }
-    [[nodiscard]] std::size_t count() const { return tweens_.size(); }
+    [[nodiscard]] bool idle() const { return live_ == 0; }
+    [[nodiscard]] std::size_t count() const { return live_; }
     /// The earliest end time of a tween, kNever when there is none.
     [[nodiscard]] Micros nextEndTime() const { return nextEnd_; }
 
@@ -78,17 +78,28 @@ class Tweens {
         std::function<void()> done;
         glm::quat fromRotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::quat toRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        bool dead = false;  // cancelled, finished or its node gone; removed by Compact
     };
-    TweenId Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::vec3 to, double seconds,
-                Ease ease, std::function<void()> done);
+    Tween& Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::vec3 to, double seconds,
+               Ease ease, std::function<void()>&& done);
+    /// Marks a tween dead (cancelled or gone) and removes it at once unless Step is running.
+    void Kill(Tween& t);
+    /// Removes the dead tweens and recomputes the earliest end.
+    void Compact();
+    /// Step with at least one tween (kept out of line: most frames have none).
+    std::size_t StepSome();
     static void Apply(const Tween& t, float k);
     /// The share of its time a running tween has had at `now` (below 1).
     static float Progress(const Tween& t, Micros now);
     void RecomputeNextEnd();
 
     Clock& clock_;
+    // In start order. Step works in place: tweens that end are marked dead and removed in one
+    // pass after their completions ran, so no tween moves while completions add or cancel others.
     std::vector<Tween> tweens_;
-    std::vector<Tween> finished_;  // reused between steps
+    std::vector<std::size_t> finished_;  // indices of the tweens ending this step; reused
+    std::size_t live_ = 0;               // tweens not dead
+    bool stepping_ = false;              // inside Step: removal waits for its Compact
     TweenId nextId_ = 1;
     Micros nextEnd_ = kNever;  // earliest end of tweens_
 };

@@ -228,5 +228,59 @@ TEST(Node, SetWorldPositionAndRotationUnderATransformedParent) {
     ExpectNear(n.LossyScale(), glm::vec3(2.0f));
 }
 
+// World poses skip ancestors without rotation and scale; a node that turns, scales or is
+// re-parented must stop (or start) being skipped. The matrix product is the reference.
+TEST(Node, WorldPoseFollowsAncestorsThatStartOrStopTurningAndScaling) {
+    Node root("Root");
+    Node& a = root.AddChild("A");
+    Node& b = a.AddChild("B");
+    Node& c = b.AddChild("C");
+    Node& other = root.AddChild("Other");
+    a.SetLocalPosition({1, 0, 0});
+    b.SetLocalPosition({0, 2, 0});
+    c.SetLocalPosition({0, 0, 3});
+    other.SetLocalPosition({-2, 1, 0});
+    auto expectMatchesMatrix = [&c] {
+        ExpectNear(c.WorldPosition(), glm::vec3(c.WorldMatrix()[3]));
+        const glm::mat3 m(c.WorldMatrix());
+        const glm::mat3 unscaled(glm::normalize(m[0]), glm::normalize(m[1]), glm::normalize(m[2]));
+        ExpectSameRotation(c.WorldRotation(), glm::quat_cast(unscaled));
+    };
+    expectMatchesMatrix();
+    b.SetLocalEuler({0, 90, 0});
+    expectMatchesMatrix();
+    a.SetLocalScale({2, 2, 2});
+    expectMatchesMatrix();
+    ExpectNear(c.LossyScale(), glm::vec3(2.0f));
+    b.SetLocalRotation(glm::quat(1, 0, 0, 0));
+    a.SetLocalScale(glm::vec3(1.0f));
+    expectMatchesMatrix();
+    b.SetWorldRotation(Yaw(30));
+    expectMatchesMatrix();
+    // Re-parenting with the pose kept gives B a rotation of its own under a plain parent.
+    const glm::vec3 before = c.WorldPosition();
+    b.SetParent(other);
+    ExpectNear(c.WorldPosition(), before);
+    expectMatchesMatrix();
+    other.SetLocalEuler({0, -45, 0});
+    expectMatchesMatrix();
+}
+
+// The pure yaw is remembered per angle; more angles than it remembers, asked twice over in
+// an order that makes them share places, must each give the rotation computed afresh.
+TEST(Euler, PureYawGivesTheComputedRotationForEveryAngle) {
+    for (int round = 0; round < 2; ++round) {
+        for (int i = -400; i <= 400; ++i) {
+            const float degrees = static_cast<float>(i) * 0.9f;
+            const glm::quat expected = glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0));
+            const glm::quat q = QuatFromEuler({0.0f, degrees, 0.0f});
+            ASSERT_EQ(q.w, expected.w) << degrees;
+            ASSERT_EQ(q.x, expected.x) << degrees;
+            ASSERT_EQ(q.y, expected.y) << degrees;
+            ASSERT_EQ(q.z, expected.z) << degrees;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace skyrace::platform

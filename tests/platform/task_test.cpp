@@ -123,6 +123,35 @@ TEST(Task, WaitUntilDoesNotWaitWhenTheConditionHoldsAndOtherwiseResumesWhenItDoe
     EXPECT_FALSE(l.scheduler.IsRunning(id));
 }
 
+// Conditions of every shape: a capture too big to keep in place and a mutable one that counts
+// its own calls. (Captures that are not trivially copied are left out: GCC 12 copies the
+// closure of a co_await's temporary lambda bytewise, whatever holds the condition.)
+Task WaitForBig(const bool* a, const bool* b, const bool* c, const bool* d, int* resumed) {
+    co_await WaitUntil([a, b, c, d] { return *a && *b && *c && *d; });
+    ++*resumed;
+}
+
+Task WaitForThirdCall(int* resumed) {
+    co_await WaitUntil([calls = 0]() mutable { return ++calls >= 3; });
+    ++*resumed;
+}
+
+TEST(Task, WaitUntilTakesConditionsOfEveryShape) {
+    Loop l(20'000);
+    bool flags[4] = {true, true, true, false};
+    int resumed = 0;
+    l.scheduler.Start(WaitForBig(&flags[0], &flags[1], &flags[2], &flags[3], &resumed), l.root);
+    l.scheduler.Start(WaitForThirdCall(&resumed), l.root);
+    EXPECT_EQ(l.scheduler.taskCount(), 2u);
+    for (int i = 0; i < 5; ++i)
+        l.loop.Frame();
+    EXPECT_EQ(resumed, 1);  // the counting one
+    flags[3] = true;
+    l.loop.Frame();
+    EXPECT_EQ(resumed, 2);
+    EXPECT_TRUE(l.scheduler.idle());
+}
+
 Task Leaf(int depth, std::vector<int>* order, const Clock* clock) {
     order->push_back(depth);
     co_await NextFrame();

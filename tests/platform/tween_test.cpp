@@ -254,5 +254,35 @@ TEST(Tweens, CompletionMayStartTheNextTweenAndCancelDropsWithoutCompletion) {
     EXPECT_TRUE(l.tweens.idle());
 }
 
+// Completions run after the tweens that end on their frame were taken out of the running ones:
+// cancelling one of those leaves its completion to run, cancelling a running tween drops it for
+// good, and the count follows.
+TEST(Tweens, CompletionThatCancelsOthersSparesThoseEndingOnTheSameFrame) {
+    TweenLoop l;
+    Node& a = l.root.AddChild("A");
+    Node& b = l.root.AddChild("B");
+    Node& c = l.root.AddChild("C");
+    int done = 0;
+    TweenId sameFrame = 0;
+    TweenId running = 0;
+    l.tweens.Move(a, {1, 0, 0}, 0.05, Ease::Linear, [&] {
+        done += 1;
+        l.tweens.Cancel(sameFrame);
+        l.tweens.Cancel(running);
+        EXPECT_EQ(l.tweens.count(), 0u);
+    });
+    sameFrame = l.tweens.Move(b, {2, 0, 0}, 0.05, Ease::Linear, [&] { done += 10; });
+    running = l.tweens.Move(c, {3, 0, 0}, 0.2, Ease::Linear, [&] { done += 100; });
+    EXPECT_EQ(l.tweens.count(), 3u);
+    l.Frames(5);
+    EXPECT_EQ(done, 11);
+    ExpectNear(b.WorldPosition(), {2, 0, 0}, 0.0f);
+    const glm::vec3 stopped = c.WorldPosition();
+    l.Frames(30);
+    EXPECT_EQ(done, 11);
+    ExpectNear(c.WorldPosition(), stopped, 0.0f);
+    EXPECT_TRUE(l.tweens.idle());
+}
+
 }  // namespace
 }  // namespace skyrace::platform
