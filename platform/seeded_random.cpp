@@ -36,18 +36,48 @@ std::uint64_t SeededRandom::NextBits() {
     return result;
 }
 
+namespace {
+
+/// A draw reduced to [0, span) without modulo bias. Draws below `threshold` would make the low
+/// residues more likely; 2^64 - threshold is the largest multiple of span that fits, so what is
+/// left maps evenly. Rejection is rarer than one draw in 2^32.
+template <class Next>
+std::uint64_t Reduce(std::uint64_t span, Next&& next) {
+    const std::uint64_t threshold = (0 - span) % span;
+    std::uint64_t bits = next();
+    while (bits < threshold)
+        bits = next();
+    return bits % span;
+}
+
+}  // namespace
+
 int SeededRandom::Uniform(int lo, int hi) {
     if (hi <= lo) return lo;
     // The span is at most 2^32, so it and every intermediate fit in 64 bits.
     const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) - lo) + 1;
-    // Draws below `threshold` would make the low residues more likely; 2^64 - threshold is the
-    // largest multiple of span that fits, so what is left maps evenly. Rejection is rarer than
-    // one draw in 2^32.
-    const std::uint64_t threshold = (0 - span) % span;
-    std::uint64_t bits = NextBits();
-    while (bits < threshold)
-        bits = NextBits();
-    return static_cast<int>(static_cast<std::int64_t>(lo) + static_cast<std::int64_t>(bits % span));
+    auto next = [this] { return NextBits(); };
+    std::uint64_t r = 0;
+    // The spans the game draws (pieces, dice, the damping third) as constants: the same numbers,
+    // with the divisions turned into multiplications by the compiler.
+    switch (span) {
+        case 2:
+            r = Reduce(2, next);
+            break;
+        case 3:
+            r = Reduce(3, next);
+            break;
+        case 4:
+            r = Reduce(4, next);
+            break;
+        case 6:
+            r = Reduce(6, next);
+            break;
+        default:
+            r = Reduce(span, next);
+            break;
+    }
+    return static_cast<int>(static_cast<std::int64_t>(lo) + static_cast<std::int64_t>(r));
 }
 
 ScriptedRandom::ScriptedRandom(std::vector<int> values, std::uint64_t fallbackSeed)

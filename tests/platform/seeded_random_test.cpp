@@ -32,6 +32,22 @@ TEST(SeededRandom, GivesThePinnedNumbersForASeed) {
     EXPECT_EQ(zero.NextBits(), 0x99ec5f36cb75f2b4u);
 }
 
+// The spans the game draws are reduced as constants; every span gives the numbers of the one
+// rule: reject the lowest 2^64 mod span raw draws, then take the residue.
+TEST(SeededRandom, EverySpanReducesTheRawBitsTheSameWay) {
+    for (std::uint64_t span = 1; span <= 9; ++span) {
+        SeededRandom drawn(span * 977);
+        SeededRandom raw(span * 977);
+        for (int i = 0; i < 2000; ++i) {
+            std::uint64_t bits = raw.NextBits();
+            while (bits < (0 - span) % span)
+                bits = raw.NextBits();
+            ASSERT_EQ(drawn.Uniform(1, static_cast<int>(span)), 1 + static_cast<int>(bits % span))
+                << "span " << span << " draw " << i;
+        }
+    }
+}
+
 struct Range {
     const char* name;
     int lo;
