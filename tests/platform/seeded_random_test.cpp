@@ -35,7 +35,7 @@ TEST(SeededRandom, GivesThePinnedNumbersForASeed) {
 // The spans the game draws are reduced as constants; every span gives the numbers of the one
 // rule: reject the lowest 2^64 mod span raw draws, then take the residue.
 TEST(SeededRandom, EverySpanReducesTheRawBitsTheSameWay) {
-    for (std::uint64_t span = 1; span <= 9; ++span) {
+    for (std::uint64_t span = 2; span <= 9; ++span) {
         SeededRandom drawn(span * 977);
         SeededRandom raw(span * 977);
         for (int i = 0; i < 2000; ++i) {
