@@ -47,8 +47,8 @@ Tweens::Tween& Tweens::Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid,
                            double seconds, Ease ease, std::function<void()>&& done) {
     const Micros start = clock_.now();
     const Micros end = start + std::max<Micros>(0, ToMicros(seconds));
-    Tween& t = tweens_.emplace_back(nextId_++, kind, ease, &node, node.life(), start, end, from,
-                                    mid, to, std::move(done));
+    Tween& t = tweens_.emplace_back(Tween{nextId_++, kind, ease, &node, node.life(), start, end,
+                                          from, mid, to, std::move(done)});
     ++live_;
     nextEnd_ = std::min(nextEnd_, end);
     return t;
