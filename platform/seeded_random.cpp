@@ -40,9 +40,10 @@ namespace {
 
 /// A draw reduced to [0, span) without modulo bias. Draws below `threshold` would make the low
 /// residues more likely; 2^64 - threshold is the largest multiple of span that fits, so what is
-/// left maps evenly. Rejection is rarer than one draw in 2^32.
+/// left maps evenly. Rejection is rarer than one draw in 2^32. Inlined, so a constant span needs
+/// no division.
 template <class Next>
-std::uint64_t Reduce(std::uint64_t span, Next&& next) {
+[[gnu::always_inline]] inline std::uint64_t Reduce(std::uint64_t span, Next&& next) {
     const std::uint64_t threshold = (0 - span) % span;
     std::uint64_t bits = next();
     while (bits < threshold)
