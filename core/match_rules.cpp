@@ -181,79 +181,66 @@ void KeepTop(MatchState& s, PlayerColor c, int n) {
     }
 }
 
-Refusal Check(const MatchState& s, const Order& o) {
-    if (s.over != 0) return Refusal::MatchOver;
-    if (!s.InPlay(o.color)) return Refusal::NotInPlay;
-    if (o.kind == Order::Leave || o.kind == Order::TakeOver) return Refusal::None;
-    if (o.color != s.Current()) return Refusal::NotOnTurn;
-    GameStage due = GameStage::STAGE_CHESS_MOVE;
-    if (o.kind == Order::Roll)
-        due = s.stage == GameStage::STAGE_START ? s.stage : GameStage::STAGE_ROLL;
-    if (o.kind == Order::EndTurn) due = GameStage::STAGE_CHECK_COMPLETE;
-    return s.stage == due ? Refusal::None : Refusal::WrongStage;
-}
-
 }  // namespace
 
-Outcome Apply(MatchState& s, const RuleParameter& r, const Order& o) {
-    Outcome out;
-    out.refusal = Check(s, o);
-    if (!out.accepted()) return out;
-    const PlayerColor c = o.color;
-    switch (o.kind) {
-        case Order::Roll:
-            if (o.value < 1 || o.value > 6) {
-                out.refusal = Refusal::OutOfRange;
-                break;
-            }
-            ApplyRoll(s, r, c, o.value, out);
-            break;
-        case Order::Touch:
-            out.refusal = IsCell(o.value) ? ApplyTouch(s, r, c, o.value, out) : Refusal::OutOfRange;
-            break;
-        case Order::HowMany:
-            if (s.pickCell == kNoCell) {
-                out.refusal = Refusal::NothingPicked;
-            } else if (o.value < 0 || o.value > kPiecesPerColor) {
-                out.refusal = Refusal::OutOfRange;
-            } else if (o.value == 0) {
-                PutBackPick(s, c, out.events);
-            } else if (o.value < MatchState::NibbleCount(s.pickMask)) {
-                KeepTop(s, c, o.value);
-                out.events.Add(MatchEvent::Kept, c, s.pickCell, s.pickMask);
-            }
-            break;
-        case Order::Confirm:
-            out.refusal = ApplyConfirm(s, r, c, out);
-            break;
-        case Order::PutBack:
-            if (s.pickCell == kNoCell) {
-                out.refusal = Refusal::NothingPicked;
-            } else {
-                PutBackPick(s, c, out.events);
-            }
-            break;
-        case Order::Pass:
-            PutBackPick(s, c, out.events);
-            PassTurn(s, out.events);
-            break;
-        case Order::EndTurn:
-            EndTurn(s, r, out.events);
-            break;
-        case Order::Leave:
-            if ((s.left >> c & 1) == 0) {
-                s.left = static_cast<std::uint8_t>(s.left | Bit(c));
-                out.events.Add(MatchEvent::Left, c);
-            }
-            [[fallthrough]];
-        case Order::TakeOver:
-            if (s.IsHuman(c)) {
-                s.human = static_cast<std::uint8_t>(s.human & ~Bit(c));
-                out.events.Add(MatchEvent::TakenOver, c);
-            }
-            break;
-    }
-    return out;
+namespace order_steps {
+
+Refusal Roll(MatchState& s, const RuleParameter& r, const Order& o, Outcome& out) {
+    if (o.value < 1 || o.value > 6) return Refusal::OutOfRange;
+    ApplyRoll(s, r, o.color, o.value, out);
+    return Refusal::None;
 }
+
+Refusal Touch(MatchState& s, const RuleParameter& r, const Order& o, Outcome& out) {
+    return IsCell(o.value) ? ApplyTouch(s, r, o.color, o.value, out) : Refusal::OutOfRange;
+}
+
+Refusal HowMany(MatchState& s, const Order& o, Outcome& out) {
+    if (s.pickCell == kNoCell) return Refusal::NothingPicked;
+    if (o.value < 0 || o.value > kPiecesPerColor) return Refusal::OutOfRange;
+    if (o.value == 0) {
+        PutBackPick(s, o.color, out.events);
+    } else if (o.value < MatchState::NibbleCount(s.pickMask)) {
+        KeepTop(s, o.color, o.value);
+        out.events.Add(MatchEvent::Kept, o.color, s.pickCell, s.pickMask);
+    }
+    return Refusal::None;
+}
+
+Refusal Confirm(MatchState& s, const RuleParameter& r, const Order& o, Outcome& out) {
+    return ApplyConfirm(s, r, o.color, out);
+}
+
+Refusal PutBack(MatchState& s, const Order& o, Outcome& out) {
+    if (s.pickCell == kNoCell) return Refusal::NothingPicked;
+    PutBackPick(s, o.color, out.events);
+    return Refusal::None;
+}
+
+Refusal Pass(MatchState& s, const Order& o, Outcome& out) {
+    PutBackPick(s, o.color, out.events);
+    PassTurn(s, out.events);
+    return Refusal::None;
+}
+
+Refusal EndTurn(MatchState& s, const RuleParameter& r, Outcome& out) {
+    core::EndTurn(s, r, out.events);
+    return Refusal::None;
+}
+
+Refusal TakeOver(MatchState& s, const Order& o, Outcome& out) {
+    const PlayerColor c = o.color;
+    if (o.kind == Order::Leave && (s.left >> c & 1) == 0) {
+        s.left = static_cast<std::uint8_t>(s.left | Bit(c));
+        out.events.Add(MatchEvent::Left, c);
+    }
+    if (s.IsHuman(c)) {
+        s.human = static_cast<std::uint8_t>(s.human & ~Bit(c));
+        out.events.Add(MatchEvent::TakenOver, c);
+    }
+    return Refusal::None;
+}
+
+}  // namespace order_steps
 
 }  // namespace skyrace::core

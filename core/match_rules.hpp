@@ -59,8 +59,70 @@ struct Outcome {
     [[nodiscard]] bool accepted() const { return refusal == Refusal::None; }
 };
 
-/// Applies one order to `state` under `rule`.
-[[nodiscard]] Outcome Apply(MatchState& state, const RuleParameter& rule, const Order& order);
+/// The door's steps, one per kind of order, each for an order the door has checked against the
+/// colour and the stage; only Apply calls them. Each returns its own refusal (a number out of
+/// range, a stack that cannot move) and adds what it caused to `out`.
+namespace order_steps {
+Refusal Roll(MatchState& state, const RuleParameter& rule, const Order& order, Outcome& out);
+Refusal Touch(MatchState& state, const RuleParameter& rule, const Order& order, Outcome& out);
+Refusal HowMany(MatchState& state, const Order& order, Outcome& out);
+Refusal Confirm(MatchState& state, const RuleParameter& rule, const Order& order, Outcome& out);
+Refusal PutBack(MatchState& state, const Order& order, Outcome& out);
+Refusal Pass(MatchState& state, const Order& order, Outcome& out);
+Refusal EndTurn(MatchState& state, const RuleParameter& rule, Outcome& out);
+/// Leave and TakeOver (a colour leaving is also taken over).
+Refusal TakeOver(MatchState& state, const Order& order, Outcome& out);
+
+/// Whether the order fits the state: the match going on, the colour in play, on turn (but for
+/// Leave and TakeOver) and at the stage the order belongs to.
+[[nodiscard]] inline Refusal Check(const MatchState& s, const Order& o) {
+    if (s.over != 0) return Refusal::MatchOver;
+    if (!s.InPlay(o.color)) return Refusal::NotInPlay;
+    if (o.kind == Order::Leave || o.kind == Order::TakeOver) return Refusal::None;
+    if (o.color != s.Current()) return Refusal::NotOnTurn;
+    GameStage due = GameStage::STAGE_CHESS_MOVE;
+    if (o.kind == Order::Roll)
+        due = s.stage == GameStage::STAGE_START ? s.stage : GameStage::STAGE_ROLL;
+    if (o.kind == Order::EndTurn) due = GameStage::STAGE_CHECK_COMPLETE;
+    return s.stage == due ? Refusal::None : Refusal::WrongStage;
+}
+}  // namespace order_steps
+
+/// Applies one order to `state` under `rule`. Inline, so a caller that names the kind of its
+/// order (the computer match, the turn engine's steps) goes straight to that order's step.
+[[nodiscard]] inline Outcome Apply(MatchState& s, const RuleParameter& r, const Order& o) {
+    Outcome out;
+    out.refusal = order_steps::Check(s, o);
+    if (!out.accepted()) return out;
+    switch (o.kind) {
+        case Order::Roll:
+            out.refusal = order_steps::Roll(s, r, o, out);
+            break;
+        case Order::Touch:
+            out.refusal = order_steps::Touch(s, r, o, out);
+            break;
+        case Order::HowMany:
+            out.refusal = order_steps::HowMany(s, o, out);
+            break;
+        case Order::Confirm:
+            out.refusal = order_steps::Confirm(s, r, o, out);
+            break;
+        case Order::PutBack:
+            out.refusal = order_steps::PutBack(s, o, out);
+            break;
+        case Order::Pass:
+            out.refusal = order_steps::Pass(s, o, out);
+            break;
+        case Order::EndTurn:
+            out.refusal = order_steps::EndTurn(s, r, out);
+            break;
+        case Order::Leave:
+        case Order::TakeOver:
+            out.refusal = order_steps::TakeOver(s, o, out);
+            break;
+    }
+    return out;
+}
 
 /// Whether whole stacks move from `cell` (rule isTrackedMove, and isTrackedMoveAtStart on the
 /// take-off cell).
