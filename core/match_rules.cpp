@@ -2,7 +2,6 @@
 
 #include "core/board.hpp"
 #include "core/can_move_chess_on.hpp"
-#include "core/end_conditions.hpp"
 #include "core/take_off.hpp"
 #include "core/third_six.hpp"
 
@@ -220,11 +219,6 @@ Refusal PutBack(MatchState& s, const Order& o, Outcome& out) {
 Refusal Pass(MatchState& s, const Order& o, Outcome& out) {
     PutBackPick(s, o.color, out.events);
     PassTurn(s, out.events);
-    return Refusal::None;
-}
-
-Refusal EndTurn(MatchState& s, const RuleParameter& r, Outcome& out) {
-    core::EndTurn(s, r, out.events);
     return Refusal::None;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/end_conditions.hpp"
 #include "core/game_rule.hpp"
 #include "core/match_events.hpp"
 #include "core/match_state.hpp"
@@ -69,7 +70,6 @@ Refusal HowMany(MatchState& state, const Order& order, Outcome& out);
 Refusal Confirm(MatchState& state, const RuleParameter& rule, const Order& order, Outcome& out);
 Refusal PutBack(MatchState& state, const Order& order, Outcome& out);
 Refusal Pass(MatchState& state, const Order& order, Outcome& out);
-Refusal EndTurn(MatchState& state, const RuleParameter& rule, Outcome& out);
 /// Leave and TakeOver (a colour leaving is also taken over).
 Refusal TakeOver(MatchState& state, const Order& order, Outcome& out);
 
@@ -114,7 +114,7 @@ Refusal TakeOver(MatchState& state, const Order& order, Outcome& out);
             out.refusal = order_steps::Pass(s, o, out);
             break;
         case Order::EndTurn:
-            out.refusal = order_steps::EndTurn(s, r, out);
+            EndTurn(s, r, out.events);
             break;
         case Order::Leave:
         case Order::TakeOver:

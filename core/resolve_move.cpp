@@ -198,8 +198,9 @@ class Walk {
 /// The one resolver of a move: the real move records into a MovePlan and settles the stack, the
 /// look-ahead counts into FiguresOnly; both walk, capture, fly and jump by the same code.
 template <class Plan>
-void Resolve(MatchState& s, const RuleParameter& r, PlayerColor color, int from, std::uint8_t mask,
-             int size, int step, int pickBase, Plan& plan) {
+[[gnu::always_inline]] inline void Resolve(MatchState& s, const RuleParameter& r, PlayerColor color,
+                                           int from, std::uint8_t mask, int size, int step,
+                                           int pickBase, Plan& plan) {
     plan.from = static_cast<std::int8_t>(from);
     const Route& route = movingOrder[color];
     Walk<Plan> walk(s, r, color, from, size, plan);
