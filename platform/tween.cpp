@@ -44,43 +44,54 @@ glm::vec3 PathPoint(glm::vec3 a, glm::vec3 b, glm::vec3 c, float t) {
 }
 
 Tweens::Tween& Tweens::Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::vec3 to,
-                           double seconds, Ease ease, std::function<void()>&& done) {
+                           double seconds, Ease ease, TweenDone&& done) {
     const Micros start = clock_.now();
     const Micros end = start + std::max<Micros>(0, ToMicros(seconds));
-    Tween& t = tweens_.emplace_back(Tween{nextId_++, kind, ease, &node, node.life(), start, end,
-                                          from, mid, to, std::move(done)});
+    // Built in place: a tween is added for every step of every piece.
+    Tween& t = tweens_.emplace_back();
+    t.id = nextId_++;
+    t.kind = kind;
+    t.ease = ease;
+    t.node = &node;
+    t.life = node.life();
+    t.start = start;
+    t.end = end;
+    t.from = from;
+    t.mid = mid;
+    t.to = to;
+    t.done = std::move(done);
     ++live_;
     nextEnd_ = std::min(nextEnd_, end);
     return t;
 }
 
-TweenId Tweens::Move(Node& node, glm::vec3 to, double seconds, Ease ease,
-                     std::function<void()> done) {
+TweenId Tweens::Move(Node& node, glm::vec3 to, double seconds, Ease ease, TweenDone done) {
     return Add(Kind::Move, node, node.WorldPosition(), {}, to, seconds, ease, std::move(done)).id;
 }
 
 TweenId Tweens::MovePath(Node& node, glm::vec3 mid, glm::vec3 to, double seconds, Ease ease,
-                         std::function<void()> done) {
+                         TweenDone done) {
     return Add(Kind::Path, node, node.WorldPosition(), mid, to, seconds, ease, std::move(done)).id;
 }
 
-TweenId Tweens::RotateTo(Node& node, glm::vec3 to, double seconds, Ease ease,
-                         std::function<void()> done) {
+TweenId Tweens::RotateTo(Node& node, glm::vec3 to, double seconds, Ease ease, TweenDone done) {
+    return RotateTo(node, QuatFromEuler(to), seconds, ease, std::move(done));
+}
+
+TweenId Tweens::RotateTo(Node& node, glm::quat to, double seconds, Ease ease, TweenDone done) {
     const glm::quat fromRotation = node.WorldRotation();
-    Tween& t = Add(Kind::RotateTo, node, {}, {}, to, seconds, ease, std::move(done));
+    Tween& t = Add(Kind::RotateTo, node, {}, {}, {}, seconds, ease, std::move(done));
     t.fromRotation = fromRotation;
-    t.toRotation = QuatFromEuler(to);
+    t.toRotation = to;
     return t.id;
 }
 
-TweenId Tweens::RotateBy(Node& node, glm::vec3 by, double seconds, Ease ease,
-                         std::function<void()> done) {
+TweenId Tweens::RotateBy(Node& node, glm::vec3 by, double seconds, Ease ease, TweenDone done) {
     const glm::vec3 from = EulerFromQuat(node.localRotation());
     return Add(Kind::RotateBy, node, from, {}, from + by, seconds, ease, std::move(done)).id;
 }
 
-TweenId Tweens::ScaleTo(Node& node, glm::vec3 to, double seconds, Ease ease,
-                        std::function<void()> done) {
+TweenId Tweens::ScaleTo(Node& node, glm::vec3 to, double seconds, Ease ease, TweenDone done) {
     return Add(Kind::Scale, node, node.localScale(), {}, to, seconds, ease, std::move(done)).id;
 }
 
@@ -191,7 +202,7 @@ std::size_t Tweens::StepSome() {
         if (t.life.expired()) continue;
         Apply(t, 1.0f);
         if (!t.done) continue;
-        const std::function<void()> done = std::move(t.done);
+        const TweenDone done = std::move(t.done);
         done();
     }
     stepping_ = false;
