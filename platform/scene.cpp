@@ -58,9 +58,15 @@ glm::vec3 EulerFromQuat(glm::quat q) {
     return {wrap(glm::degrees(x)), wrap(glm::degrees(y)), wrap(glm::degrees(z))};
 }
 
-Node::Node(std::string name)
-    : name_(std::move(name)),
-      life_(std::allocate_shared<const bool>(PoolAllocator<bool>(), true)) {}
+LifeToken::LifeToken()
+    : record_(::new (PoolAllocate(sizeof(WeakLife::Record))) WeakLife::Record{1, true}) {}
+
+LifeToken::~LifeToken() {
+    record_->alive = false;
+    WeakLife::Release(record_);
+}
+
+Node::Node(std::string name) : name_(std::move(name)) {}
 
 Node::~Node() {
     for (auto& b : behaviours_)
