@@ -289,8 +289,9 @@ class Scheduler {
         WeakLife owner;
     };
 
-    [[nodiscard]] bool Ready(detail::TaskRoot& root, bool endOfFrame) const;
     void StepEndOfFrameWaits();
+    /// Runs the delayed calls that are due and drops those whose owner has gone.
+    void StepDelayed();
     void Resume(std::size_t index);
     /// The earliest due time of the delayed calls, kept up to date by Delay and Step.
     void RecomputeDelayedDue();
