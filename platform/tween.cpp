@@ -123,6 +123,12 @@ void Tweens::CancelAll(const Node& node) {
 }
 
 void Tweens::Compact() {
+    if (live_ == 0) {
+        // Every tween ended (the usual case after a step's completions).
+        tweens_.clear();
+        nextEnd_ = kNever;
+        return;
+    }
     std::erase_if(tweens_, [](const Tween& t) { return t.dead; });
     RecomputeNextEnd();
 }
@@ -180,8 +186,9 @@ std::size_t Tweens::StepSome() {
     // tweens (appended, first applied next frame) or cancel others. Tweens of destroyed nodes
     // go without a word.
     stepping_ = true;
-    finished_.clear();
     const std::size_t n = tweens_.size();
+    std::size_t count = 0;
+    Micros nextEnd = kNever;
     for (std::size_t i = 0; i < n; ++i) {
         Tween& t = tweens_[i];
         if (t.dead) continue;
@@ -189,16 +196,19 @@ std::size_t Tweens::StepSome() {
             Kill(t);
         } else if (now >= t.end) {
             Kill(t);
-            finished_.push_back(i);
+            t.finishing = true;
+            ++count;
         } else {
             Apply(t, Evaluate(t.ease, Progress(t, now)));
+            nextEnd = std::min(nextEnd, t.end);
         }
     }
-    RecomputeNextEnd();
-    const std::size_t count = finished_.size();
-    for (std::size_t k = 0; k < count; ++k) {
+    nextEnd_ = nextEnd;
+    for (std::size_t i = 0, left = count; left > 0; ++i) {
         // By index: a completion may grow the vector.
-        Tween& t = tweens_[finished_[k]];
+        Tween& t = tweens_[i];
+        if (!t.finishing) continue;
+        --left;
         if (t.life.expired()) continue;
         Apply(t, 1.0f);
         if (!t.done) continue;

@@ -77,7 +77,8 @@ class Tweens {
         TweenDone done;
         glm::quat fromRotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::quat toRotation{1.0f, 0.0f, 0.0f, 0.0f};
-        bool dead = false;  // cancelled, finished or its node gone; removed by Compact
+        bool dead = false;       // cancelled, finished or its node gone; removed by Compact
+        bool finishing = false;  // ends in the step that runs now: completes once it has marked all
     };
     Tween& Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::vec3 to, double seconds,
                Ease ease, TweenDone&& done);
@@ -96,9 +97,8 @@ class Tweens {
     // In start order. Step works in place: tweens that end are marked dead and removed in one
     // pass after their completions ran, so no tween moves while completions add or cancel others.
     std::vector<Tween> tweens_;
-    std::vector<std::size_t> finished_;  // indices of the tweens ending this step; reused
-    std::size_t live_ = 0;               // tweens not dead
-    bool stepping_ = false;              // inside Step: removal waits for its Compact
+    std::size_t live_ = 0;   // tweens not dead
+    bool stepping_ = false;  // inside Step: removal waits for its Compact
     TweenId nextId_ = 1;
     Micros nextEnd_ = kNever;  // earliest end of tweens_
 };
