@@ -102,6 +102,16 @@ float ChessYaw(int cell) {
     return 0.0f;
 }
 
+glm::quat ChessRotation(int cell) {
+    static const std::array<glm::quat, kBoardCells> kRotation = [] {
+        std::array<glm::quat, kBoardCells> r{};
+        for (int c = 0; c < kBoardCells; ++c)
+            r[c] = platform::Yaw(ChessYaw(c));
+        return r;
+    }();
+    return IsCell(cell) ? kRotation[cell] : platform::Yaw(ChessYaw(cell));
+}
+
 bool CanStandOn(PlayerColor color, int cell) {
     if (!IsColor(color) || !IsCell(cell)) return false;
     return cell < kTrackCells || CellColor(cell) == color;

@@ -51,6 +51,8 @@ inline constexpr std::array<float, kColors> kAirportAngle = {0.0f, 270.0f, 180.0
 /// value that is no cell. A step turns the stack through this rather than indexing ChessAngle,
 /// so no cell a route hands it can read past the table.
 [[nodiscard]] float ChessYaw(int cell);
+/// platform::Yaw(ChessYaw(cell)), worked out once per cell.
+[[nodiscard]] glm::quat ChessRotation(int cell);
 /// Yaw of a flying stack, per colour.
 inline constexpr std::array<float, kColors> flyingAngle = {90.0f, 0.0f, 270.0f, 180.0f};
 /// Names of the shapes by element type (entry 0 unused).

@@ -47,7 +47,7 @@ platform::Node& PlayerControl::CreateChess(glm::vec3 position) {
     piece.render.shape = render_ids::kShapeChess;
     piece.render.material = render_ids::ChessMaterial(playerColor, colorIndex);
     piece.SetWorldPosition(position);
-    piece.SetWorldRotation(platform::Yaw(kAirportAngle[playerColor]));
+    piece.SetWorldRotation(ChessRotation(basePosition()));
     piece.collider = platform::BoxCollider{{0.0f, 0.4f, 0.0f}, {0.8f, 0.8f, 0.8f}, true};
     platform::Node& marker = piece.AddChild("Effect");
     marker.SetLayer(platform::Layer::Chess);
@@ -114,7 +114,7 @@ void PlayerControl::PickupChess(int number, std::uint8_t mask, bool whole) {
         ReturnPickedToPlayer();
         UpdateChessLabel();
     }
-    picker_.SetWorldRotation(platform::Yaw(ChessYaw(number)));
+    picker_.SetWorldRotation(ChessRotation(number));
     const RoadInfo& road = board_.roads[number];
     for (ChessInfo* piece : chess) {
         if (piece->currentPosition() == number) piece->DisplayNumber(0);
@@ -194,7 +194,7 @@ void PlayerControl::RaiseChess(int k, int place, bool first) {
     ++numberOfMovingChess;
     context_.tweens.Move(piece.node(), takeOff.ChessPosition(place), 0.3,
                          platform::Ease::EaseInOutQuint, [this] { CompletedRaiseChess(); });
-    context_.tweens.RotateTo(piece.node(), {0.0f, ChessAngle[takeOff.index], 0.0f}, 0.3,
+    context_.tweens.RotateTo(piece.node(), ChessRotation(takeOff.index), 0.3,
                              platform::Ease::Linear);
     takeOff.addChess(1);
 }
@@ -226,7 +226,7 @@ void PlayerControl::ChessMoveTo(int number) {
     RoadInfo& to = board_.roads[number];
     context_.tweens.Move(picker_, to.ChessPosition(to.numberOfChess()), 0.25,
                          platform::Ease::EaseOutCubic, [this] { CompletedMoving(); });
-    context_.tweens.RotateTo(picker_, {0.0f, ChessYaw(number), 0.0f}, 0.25, platform::Ease::Linear);
+    context_.tweens.RotateTo(picker_, ChessRotation(number), 0.25, platform::Ease::Linear);
     ForPicked([number](ChessInfo& p) { p.CurrentPosition(number); });
     to.addChess(size);
     currentPickupNumber = number;
@@ -354,7 +354,7 @@ void PlayerControl::ForceChessGoTo(int chessNumber, int toPlaceNumber) {
     const bool home = toPlaceNumber == basePosition();
     piece.node().SetWorldPosition(home ? to.ChessPosition(chessNumber)
                                        : to.ChessPosition(to.numberOfChess()));
-    piece.node().SetWorldRotation(platform::Yaw(ChessYaw(toPlaceNumber)));
+    piece.node().SetWorldRotation(ChessRotation(toPlaceNumber));
     to.addChess(1);
     piece.SetupInitialPosition(toPlaceNumber);
     piece.isCompleted = false;

@@ -13,8 +13,7 @@ void PlayerControl::ChessJumpFrom(int number) {
     board_.roads[number].addChess(-size);
     const glm::vec3 q = picker_.WorldPosition();
     const glm::vec3 p = target.ChessPosition(target.numberOfChess());
-    context_.tweens.RotateTo(picker_, {0.0f, ChessAngle[target.index], 0.0f}, 0.75,
-                             platform::Ease::Linear);
+    context_.tweens.RotateTo(picker_, ChessRotation(target.index), 0.75, platform::Ease::Linear);
     isMoving = true;
     const glm::vec3 top{(q.x + p.x) / 2.0f, 3.5f, (q.z + p.z) / 2.0f};
     context_.tweens.MovePath(picker_, top, p, 0.75, platform::Ease::Linear,
@@ -75,7 +74,7 @@ void PlayerControl::DestoryFlypathEndChess() {
 }
 
 void PlayerControl::ChessFlyCompleted() {
-    picker_.SetWorldRotation(platform::Yaw(ChessAngle[movingOrder[kRouteFlyEnd]]));
+    picker_.SetWorldRotation(ChessRotation(movingOrder[kRouteFlyEnd]));
     isMoving = false;
 }
 
@@ -115,8 +114,7 @@ void PlayerControl::ChessBackToAirport(int k) {
 
 void PlayerControl::BackedToAirport(ChessInfo& piece) {
     numberOfMovingChess = numberOfMovingChess > 0 ? numberOfMovingChess - 1 : 0;
-    if (!piece.isCompleted)
-        piece.node().SetWorldRotation(platform::Yaw(kAirportAngle[playerColor]));
+    if (!piece.isCompleted) piece.node().SetWorldRotation(ChessRotation(basePosition()));
 }
 
 bool PlayerControl::MoveCompletedChess() {

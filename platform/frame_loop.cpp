@@ -53,21 +53,11 @@ std::uint64_t FrameLoop::SkippableFrames() const {
     return clock_.FirstFrameAt(next) - clock_.frame() - 1;
 }
 
-std::uint64_t FrameLoop::RunVirtual(const std::function<bool()>& done, std::uint64_t maxFrames) {
-    const std::uint64_t start = clock_.frame();
-    while (clock_.frame() - start < maxFrames && !done()) {
-        if (idle() && !woken_) break;
-        const std::uint64_t skip =
-            std::min<std::uint64_t>(SkippableFrames(), maxFrames - (clock_.frame() - start));
-        if (skip > 0) {
-            clock_.Skip(skip);
-            // Nothing ran, so idle() and woken_ are as they were, and the frame after the jump is
-            // the one that may change something: run it without asking again.
-            if (clock_.frame() - start >= maxFrames || done()) break;
-        }
-        Frame();
-    }
-    return clock_.frame() - start;
+bool FrameLoop::SkipIdleFrames(std::uint64_t limit) {
+    const std::uint64_t skip = std::min<std::uint64_t>(SkippableFrames(), limit);
+    if (skip == 0) return false;
+    clock_.Skip(skip);
+    return true;
 }
 
 }  // namespace skyrace::platform

@@ -33,10 +33,23 @@ class FrameLoop {
     /// Whether no task, delayed call or tween is left.
     [[nodiscard]] bool idle() const { return scheduler_.idle() && tweens_.idle(); }
 
-    /// Virtual time: runs frames until `done` holds, or nothing is left to run, or `maxFrames`
+    /// Virtual time: runs frames until `done()` holds, or nothing is left to run, or `maxFrames`
     /// frames (counting skipped ones) have passed. Frames on which nothing could change are
     /// skipped in one jump to the next timed event. Returns the number of frames that passed.
-    std::uint64_t RunVirtual(const std::function<bool()>& done, std::uint64_t maxFrames);
+    template <class Done>
+    std::uint64_t RunVirtual(const Done& done, std::uint64_t maxFrames) {
+        const std::uint64_t start = clock_.frame();
+        while (clock_.frame() - start < maxFrames && !done()) {
+            if (idle() && !woken_) break;
+            // Nothing ran in a jump, so idle() and woken_ are as they were, and the frame after
+            // it is the one that may change something: it runs without asking again.
+            if (SkipIdleFrames(maxFrames - (clock_.frame() - start)) &&
+                (clock_.frame() - start >= maxFrames || done()))
+                break;
+            Frame();
+        }
+        return clock_.frame() - start;
+    }
     /// Runs virtual time until nothing is left to run.
     std::uint64_t RunUntilIdle(std::uint64_t maxFrames = 10'000'000) {
         return RunVirtual([this] { return idle(); }, maxFrames);
@@ -50,6 +63,8 @@ class FrameLoop {
     void RunFrame();
     /// Frames that can be skipped before the next one that may change something (0: none).
     [[nodiscard]] std::uint64_t SkippableFrames() const;
+    /// Jumps over the skippable frames, at most `limit`; whether it jumped.
+    bool SkipIdleFrames(std::uint64_t limit);
 
     Clock& clock_;
     Scheduler& scheduler_;

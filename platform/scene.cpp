@@ -58,9 +58,15 @@ glm::vec3 EulerFromQuat(glm::quat q) {
     return {wrap(glm::degrees(x)), wrap(glm::degrees(y)), wrap(glm::degrees(z))};
 }
 
-Node::Node(std::string name)
-    : name_(std::move(name)),
-      life_(std::allocate_shared<const bool>(PoolAllocator<bool>(), true)) {}
+LifeToken::LifeToken()
+    : record_(::new (PoolAllocate(sizeof(WeakLife::Record))) WeakLife::Record{1, true}) {}
+
+LifeToken::~LifeToken() {
+    record_->alive = false;
+    WeakLife::Release(record_);
+}
+
+Node::Node(std::string name) : name_(std::move(name)) {}
 
 Node::~Node() {
     for (auto& b : behaviours_)
@@ -226,11 +232,18 @@ glm::vec3 Node::LossyScale() const {
 void Node::SetWorldPosition(glm::vec3 p) {
     if (parent_ == nullptr) {
         position_ = p;
-    } else if (parent_->TranslationOnly()) {
-        position_ = p - parent_->WorldPosition();
-    } else {
-        position_ = glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(p, 1.0f));
+        return;
     }
+    // Parents that only offset (the usual case): their offsets are added up, in WorldPosition's
+    // order, in the same walk that checks them.
+    glm::vec3 offset = parent_->position_;
+    const Node* n = parent_;
+    while (n != nullptr && n->plain_) {
+        n = n->parent_;
+        if (n != nullptr) offset += n->position_;
+    }
+    position_ = n == nullptr ? p - offset
+                             : glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(p, 1.0f));
 }
 
 void Node::SetWorldRotation(glm::quat r) {

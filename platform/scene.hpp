@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace skyrace::platform {
@@ -63,9 +64,69 @@ struct BoxCollider {
     bool enabled = true;
 };
 
-/// Shared flag that outlives a node and tells tasks and tweens whether it still exists.
-using LifeToken = std::shared_ptr<const bool>;
-using WeakLife = std::weak_ptr<const bool>;
+/// A weak view of a node's existence, for the tasks, tweens and delayed calls it owns: the record
+/// behind it outlives the node until the last view goes. A match lives on one thread, so the
+/// count of views is a plain number (copying a view is the cost of a task, tween or wait).
+class WeakLife {
+  public:
+    WeakLife() = default;
+    WeakLife(const WeakLife& other) : record_(other.record_) {
+        if (record_ != nullptr) ++record_->views;
+    }
+    WeakLife(WeakLife&& other) noexcept : record_(std::exchange(other.record_, nullptr)) {}
+    WeakLife& operator=(const WeakLife& other) {
+        if (record_ != other.record_) {
+            reset();
+            record_ = other.record_;
+            if (record_ != nullptr) ++record_->views;
+        }
+        return *this;
+    }
+    WeakLife& operator=(WeakLife&& other) noexcept {
+        if (this != &other) {
+            reset();
+            record_ = std::exchange(other.record_, nullptr);
+        }
+        return *this;
+    }
+    ~WeakLife() { reset(); }
+
+    /// Whether the node has gone (or this views none).
+    [[nodiscard]] bool expired() const { return record_ == nullptr || !record_->alive; }
+    /// Stops viewing the node.
+    void reset() {
+        if (record_ != nullptr) Release(std::exchange(record_, nullptr));
+    }
+
+  private:
+    friend class LifeToken;
+    struct Record {
+        std::uint32_t views;  // the node itself and every WeakLife on it
+        bool alive;
+    };
+    static void Release(Record* record) {
+        if (--record->views == 0) PoolFree(record, sizeof(Record));
+    }
+    Record* record_ = nullptr;
+};
+
+/// A node's own end of its life record: its WeakLife views expire when the token goes.
+class LifeToken {
+  public:
+    LifeToken();
+    ~LifeToken();
+    LifeToken(const LifeToken&) = delete;
+    LifeToken& operator=(const LifeToken&) = delete;
+    [[nodiscard]] WeakLife View() const {
+        ++record_->views;
+        WeakLife view;
+        view.record_ = record_;
+        return view;
+    }
+
+  private:
+    WeakLife::Record* record_;
+};
 
 /// Degrees of yaw (about y), pitch (about x) and roll (about z) applied as Unity-style
 /// z, then x, then y rotations; euler is (x, y, z) in degrees.
@@ -160,7 +221,7 @@ class Node {
     std::optional<BoxCollider> collider;
 
     /// A weak view of this node's existence for tasks and tweens that it owns.
-    [[nodiscard]] WeakLife life() const { return life_; }
+    [[nodiscard]] WeakLife life() const { return life_.View(); }
 
     /// Behaviours that want frames on this node and all its descendants (lets the frame loop
     /// skip subtrees without any).

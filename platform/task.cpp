@@ -126,29 +126,6 @@ bool Scheduler::IsRunning(TaskId id) const {
            });
 }
 
-[[gnu::always_inline]] inline bool Scheduler::Ready(detail::TaskRoot& root, bool endOfFrame) const {
-    using detail::WaitKind;
-    if (clock_.frame() < root.minFrame) return false;
-    switch (root.wait) {
-        case WaitKind::None:
-            return false;
-        case WaitKind::EndOfFrame:
-            return endOfFrame;
-        case WaitKind::Frame:
-            return !endOfFrame;
-        case WaitKind::Time:
-            return !endOfFrame && clock_.now() >= root.wakeAt;
-        case WaitKind::Until:
-            if (endOfFrame) return false;
-            if (root.until()) return true;
-            if (root.hasDeadline && clock_.now() >= root.wakeAt) return root.timedOut = true;
-            return false;
-        case WaitKind::Task:
-            return !endOfFrame && !IsRunning(root.waitTask);
-    }
-    return false;
-}
-
 void Scheduler::Resume(std::size_t index) {
     detail::TaskRoot& root = *tasks_[index].root;
     if (root.wait == detail::WaitKind::EndOfFrame) --endOfFrameWaits_;
@@ -199,17 +176,47 @@ void Scheduler::ReapDead() {
 
 void Scheduler::Step() {
     // Tasks started during this pass already ran up to their first wait; they wait for a later
-    // frame by their minFrame, so one index pass over a growing vector is safe.
+    // frame by their minFrame, so one index pass over a growing vector is safe. Nothing in a
+    // pass moves the clock.
+    const std::uint64_t frame = clock_.frame();
+    const Micros now = clock_.now();
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
         const Running& r = tasks_[i];
-        if (Dead(*r.root, r.handle)) {
+        detail::TaskRoot& root = *r.root;
+        if (Dead(root, r.handle)) {
             reapNeeded_ = true;
             continue;
         }
-        if (Ready(*r.root, false)) Resume(i);
+        if (frame < root.minFrame) continue;
+        bool ready = false;
+        switch (root.wait) {
+            case detail::WaitKind::Frame:
+                ready = true;
+                break;
+            case detail::WaitKind::Time:
+                ready = now >= root.wakeAt;
+                break;
+            case detail::WaitKind::Until:
+                if (root.until()) {
+                    ready = true;
+                } else if (root.hasDeadline && now >= root.wakeAt) {
+                    ready = root.timedOut = true;
+                }
+                break;
+            case detail::WaitKind::Task:
+                ready = !IsRunning(root.waitTask);
+                break;
+            case detail::WaitKind::None:
+            case detail::WaitKind::EndOfFrame:
+                break;
+        }
+        if (ready) Resume(i);
     }
     Reap();
-    if (delayed_.empty()) return;
+    if (!delayed_.empty()) StepDelayed();
+}
+
+void Scheduler::StepDelayed() {
     if (clock_.now() < delayedDue_) {
         // None is due (the usual case): only drop the calls whose owner has gone.
         if (std::any_of(delayed_.begin(), delayed_.end(),
@@ -252,7 +259,7 @@ void Scheduler::StepEndOfFrameWaits() {
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
         const Running& r = tasks_[i];
         if (r.root->wait != detail::WaitKind::EndOfFrame || Dead(*r.root, r.handle)) continue;
-        if (Ready(*r.root, true)) Resume(i);
+        if (clock_.frame() >= r.root->minFrame) Resume(i);
     }
     Reap();
 }

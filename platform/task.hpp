@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/block_pool.hpp"
+#include "platform/callback.hpp"
 #include "platform/clock.hpp"
 #include "platform/scene.hpp"
 
@@ -43,38 +44,9 @@ namespace detail {
 
 enum class WaitKind : std::uint8_t { None, Frame, Time, Until, EndOfFrame, Task };
 
-/// The condition of a WaitUntil. A small callable that is trivially copied and destroyed (the
-/// lambdas of the game capture a pointer or two) is kept in place and called through a plain
-/// function pointer, so that a wait costs no std::function; any other goes into one.
-class Condition {
-  public:
-    Condition() = default;
-    template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, Condition>) explicit Condition(F&& f) {
-        using Fn = std::remove_cvref_t<F>;
-        if constexpr (sizeof(Fn) <= sizeof(buffer_) && alignof(Fn) <= alignof(void*) &&
-                      std::is_trivially_copyable_v<Fn> && std::is_invocable_r_v<bool, const Fn&>) {
-            ::new (static_cast<void*>(buffer_)) Fn(std::forward<F>(f));
-            call_ = [](const Condition& c) -> bool {
-                return (*std::launder(reinterpret_cast<const Fn*>(c.buffer_)))();
-            };
-        } else {
-            other_ = std::function<bool()>(std::forward<F>(f));
-            call_ = [](const Condition& c) -> bool { return c.other_(); };
-        }
-    }
-
-    [[nodiscard]] bool operator()() const { return call_(*this); }
-    void Reset() {
-        call_ = nullptr;
-        if (other_) other_ = nullptr;
-    }
-
-  private:
-    alignas(void*) unsigned char buffer_[3 * sizeof(void*)]{};
-    bool (*call_)(const Condition&) = nullptr;
-    std::function<bool()> other_;
-};
+/// The condition of a WaitUntil: kept in place without std::function for the small lambdas of
+/// the game.
+using Condition = Callback<bool>;
 
 /// State of one started (top-level) task, shared by every coroutine it runs inline.
 struct TaskRoot {
@@ -317,8 +289,9 @@ class Scheduler {
         WeakLife owner;
     };
 
-    [[nodiscard]] bool Ready(detail::TaskRoot& root, bool endOfFrame) const;
     void StepEndOfFrameWaits();
+    /// Runs the delayed calls that are due and drops those whose owner has gone.
+    void StepDelayed();
     void Resume(std::size_t index);
     /// The earliest due time of the delayed calls, kept up to date by Delay and Step.
     void RecomputeDelayedDue();

@@ -44,43 +44,54 @@ glm::vec3 PathPoint(glm::vec3 a, glm::vec3 b, glm::vec3 c, float t) {
 }
 
 Tweens::Tween& Tweens::Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::vec3 to,
-                           double seconds, Ease ease, std::function<void()>&& done) {
+                           double seconds, Ease ease, TweenDone&& done) {
     const Micros start = clock_.now();
     const Micros end = start + std::max<Micros>(0, ToMicros(seconds));
-    Tween& t = tweens_.emplace_back(Tween{nextId_++, kind, ease, &node, node.life(), start, end,
-                                          from, mid, to, std::move(done)});
+    // Built in place: a tween is added for every step of every piece.
+    Tween& t = tweens_.emplace_back();
+    t.id = nextId_++;
+    t.kind = kind;
+    t.ease = ease;
+    t.node = &node;
+    t.life = node.life();
+    t.start = start;
+    t.end = end;
+    t.from = from;
+    t.mid = mid;
+    t.to = to;
+    t.done = std::move(done);
     ++live_;
     nextEnd_ = std::min(nextEnd_, end);
     return t;
 }
 
-TweenId Tweens::Move(Node& node, glm::vec3 to, double seconds, Ease ease,
-                     std::function<void()> done) {
+TweenId Tweens::Move(Node& node, glm::vec3 to, double seconds, Ease ease, TweenDone done) {
     return Add(Kind::Move, node, node.WorldPosition(), {}, to, seconds, ease, std::move(done)).id;
 }
 
 TweenId Tweens::MovePath(Node& node, glm::vec3 mid, glm::vec3 to, double seconds, Ease ease,
-                         std::function<void()> done) {
+                         TweenDone done) {
     return Add(Kind::Path, node, node.WorldPosition(), mid, to, seconds, ease, std::move(done)).id;
 }
 
-TweenId Tweens::RotateTo(Node& node, glm::vec3 to, double seconds, Ease ease,
-                         std::function<void()> done) {
+TweenId Tweens::RotateTo(Node& node, glm::vec3 to, double seconds, Ease ease, TweenDone done) {
+    return RotateTo(node, QuatFromEuler(to), seconds, ease, std::move(done));
+}
+
+TweenId Tweens::RotateTo(Node& node, glm::quat to, double seconds, Ease ease, TweenDone done) {
     const glm::quat fromRotation = node.WorldRotation();
-    Tween& t = Add(Kind::RotateTo, node, {}, {}, to, seconds, ease, std::move(done));
+    Tween& t = Add(Kind::RotateTo, node, {}, {}, {}, seconds, ease, std::move(done));
     t.fromRotation = fromRotation;
-    t.toRotation = QuatFromEuler(to);
+    t.toRotation = to;
     return t.id;
 }
 
-TweenId Tweens::RotateBy(Node& node, glm::vec3 by, double seconds, Ease ease,
-                         std::function<void()> done) {
+TweenId Tweens::RotateBy(Node& node, glm::vec3 by, double seconds, Ease ease, TweenDone done) {
     const glm::vec3 from = EulerFromQuat(node.localRotation());
     return Add(Kind::RotateBy, node, from, {}, from + by, seconds, ease, std::move(done)).id;
 }
 
-TweenId Tweens::ScaleTo(Node& node, glm::vec3 to, double seconds, Ease ease,
-                        std::function<void()> done) {
+TweenId Tweens::ScaleTo(Node& node, glm::vec3 to, double seconds, Ease ease, TweenDone done) {
     return Add(Kind::Scale, node, node.localScale(), {}, to, seconds, ease, std::move(done)).id;
 }
 
@@ -112,6 +123,12 @@ void Tweens::CancelAll(const Node& node) {
 }
 
 void Tweens::Compact() {
+    if (live_ == 0) {
+        // Every tween ended (the usual case after a step's completions).
+        tweens_.clear();
+        nextEnd_ = kNever;
+        return;
+    }
     std::erase_if(tweens_, [](const Tween& t) { return t.dead; });
     RecomputeNextEnd();
 }
@@ -169,8 +186,9 @@ std::size_t Tweens::StepSome() {
     // tweens (appended, first applied next frame) or cancel others. Tweens of destroyed nodes
     // go without a word.
     stepping_ = true;
-    finished_.clear();
     const std::size_t n = tweens_.size();
+    std::size_t count = 0;
+    Micros nextEnd = kNever;
     for (std::size_t i = 0; i < n; ++i) {
         Tween& t = tweens_[i];
         if (t.dead) continue;
@@ -178,20 +196,23 @@ std::size_t Tweens::StepSome() {
             Kill(t);
         } else if (now >= t.end) {
             Kill(t);
-            finished_.push_back(i);
+            t.finishing = true;
+            ++count;
         } else {
             Apply(t, Evaluate(t.ease, Progress(t, now)));
+            nextEnd = std::min(nextEnd, t.end);
         }
     }
-    RecomputeNextEnd();
-    const std::size_t count = finished_.size();
-    for (std::size_t k = 0; k < count; ++k) {
+    nextEnd_ = nextEnd;
+    for (std::size_t i = 0, left = count; left > 0; ++i) {
         // By index: a completion may grow the vector.
-        Tween& t = tweens_[finished_[k]];
+        Tween& t = tweens_[i];
+        if (!t.finishing) continue;
+        --left;
         if (t.life.expired()) continue;
         Apply(t, 1.0f);
         if (!t.done) continue;
-        const std::function<void()> done = std::move(t.done);
+        const TweenDone done = std::move(t.done);
         done();
     }
     stepping_ = false;

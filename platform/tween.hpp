@@ -4,10 +4,9 @@
 // first frame at or after its end time, snaps to its final value and calls its completion.
 // Tweens of a node that is destroyed are dropped without completion.
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <vector>
 
+#include "platform/callback.hpp"
 #include "platform/clock.hpp"
 #include "platform/scene.hpp"
 
@@ -29,26 +28,26 @@ enum class Ease : std::uint8_t {
 [[nodiscard]] glm::vec3 PathPoint(glm::vec3 a, glm::vec3 b, glm::vec3 c, float t);
 
 using TweenId = std::uint64_t;
+/// What a tween calls when it completes (never when it is dropped).
+using TweenDone = Callback<void>;
 
 class Tweens {
   public:
     explicit Tweens(Clock& clock) : clock_(clock) {}
 
     /// Moves the node's world position to `to`.
-    TweenId Move(Node& node, glm::vec3 to, double seconds, Ease ease,
-                 std::function<void()> done = {});
+    TweenId Move(Node& node, glm::vec3 to, double seconds, Ease ease, TweenDone done = {});
     /// Moves the node's world position along the curve through its position, `mid` and `to`.
     TweenId MovePath(Node& node, glm::vec3 mid, glm::vec3 to, double seconds, Ease ease,
-                     std::function<void()> done = {});
+                     TweenDone done = {});
     /// Turns the node's world rotation to the Euler angles `to` (degrees) the short way round.
-    TweenId RotateTo(Node& node, glm::vec3 to, double seconds, Ease ease,
-                     std::function<void()> done = {});
+    TweenId RotateTo(Node& node, glm::vec3 to, double seconds, Ease ease, TweenDone done = {});
+    /// The same to the rotation `to` (for callers that keep the rotations of their angles).
+    TweenId RotateTo(Node& node, glm::quat to, double seconds, Ease ease, TweenDone done = {});
     /// Turns the node by `by` degrees about its x, y and z axes (full turns allowed).
-    TweenId RotateBy(Node& node, glm::vec3 by, double seconds, Ease ease,
-                     std::function<void()> done = {});
+    TweenId RotateBy(Node& node, glm::vec3 by, double seconds, Ease ease, TweenDone done = {});
     /// Scales the node's local scale to `to`.
-    TweenId ScaleTo(Node& node, glm::vec3 to, double seconds, Ease ease,
-                    std::function<void()> done = {});
+    TweenId ScaleTo(Node& node, glm::vec3 to, double seconds, Ease ease, TweenDone done = {});
 
     /// Drops a tween without completion.
     void Cancel(TweenId id);
@@ -75,13 +74,14 @@ class Tweens {
         Micros start;
         Micros end;
         glm::vec3 from, mid, to;
-        std::function<void()> done;
+        TweenDone done;
         glm::quat fromRotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::quat toRotation{1.0f, 0.0f, 0.0f, 0.0f};
-        bool dead = false;  // cancelled, finished or its node gone; removed by Compact
+        bool dead = false;       // cancelled, finished or its node gone; removed by Compact
+        bool finishing = false;  // ends in the step that runs now: completes once it has marked all
     };
     Tween& Add(Kind kind, Node& node, glm::vec3 from, glm::vec3 mid, glm::vec3 to, double seconds,
-               Ease ease, std::function<void()>&& done);
+               Ease ease, TweenDone&& done);
     /// Marks a tween dead (cancelled or gone) and removes it at once unless Step is running.
     void Kill(Tween& t);
     /// Removes the dead tweens and recomputes the earliest end.
@@ -97,9 +97,8 @@ class Tweens {
     // In start order. Step works in place: tweens that end are marked dead and removed in one
     // pass after their completions ran, so no tween moves while completions add or cancel others.
     std::vector<Tween> tweens_;
-    std::vector<std::size_t> finished_;  // indices of the tweens ending this step; reused
-    std::size_t live_ = 0;               // tweens not dead
-    bool stepping_ = false;              // inside Step: removal waits for its Compact
+    std::size_t live_ = 0;   // tweens not dead
+    bool stepping_ = false;  // inside Step: removal waits for its Compact
     TweenId nextId_ = 1;
     Micros nextEnd_ = kNever;  // earliest end of tweens_
 };

@@ -197,6 +197,31 @@ TEST(Node, DestroyTakesTheSubtreeAndEndsTheLifeTokens) {
     EXPECT_EQ(log, "A B^ ");  // the child still sees its parent when it is removed
 }
 
+TEST(Node, LifeViewsCopiedMovedAndResetAllSeeTheNodeGo) {
+    WeakLife copied, assigned, moved, dropped;
+    EXPECT_TRUE(copied.expired());  // a view of no node
+    {
+        Node n("N");
+        const WeakLife first = n.life();
+        copied = WeakLife(first);
+        assigned = first;
+        const WeakLife& same = assigned;
+        assigned = same;  // assigning a view to itself keeps it
+        WeakLife temp = n.life();
+        moved = std::move(temp);
+        dropped = n.life();
+        dropped.reset();
+        EXPECT_FALSE(copied.expired());
+        EXPECT_FALSE(assigned.expired());
+        EXPECT_FALSE(moved.expired());
+        EXPECT_TRUE(dropped.expired());
+    }
+    // The views outlive the node (the sanitizer build checks that none reads freed memory).
+    EXPECT_TRUE(copied.expired());
+    EXPECT_TRUE(assigned.expired());
+    EXPECT_TRUE(moved.expired());
+}
+
 TEST(Node, BehaviourCountsFollowReparenting) {
     std::string log;  // outlives the tree: its removal at the end still writes here
     Node root("Root");
