@@ -128,8 +128,8 @@ class LifeToken {
     WeakLife::Record* record_;
 };
 
-/// Degrees of yaw (about y), pitch (about x) and roll (about z) applied as Unity-style
-/// z, then x, then y rotations; euler is (x, y, z) in degrees.
+/// Degrees of yaw (about y), pitch (about x) and roll (about z) applied as z, then x, then y
+/// rotations (roll first, yaw last); euler is (x, y, z) in degrees.
 [[nodiscard]] glm::quat QuatFromEuler(glm::vec3 eulerDegrees);
 [[nodiscard]] glm::vec3 EulerFromQuat(glm::quat q);
 [[nodiscard]] inline glm::quat Yaw(float degrees) {
