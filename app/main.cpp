@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <string>
 
 #include "app/command_line.hpp"
 #include "app/mode.hpp"
@@ -40,6 +41,17 @@ int main(int argc, char** argv) {
     skyrace::app::AddBenchMode(cli, modes);
     skyrace::app::AddWindowMode(cli, modes);
 
+    // The parser's messages begin as the other messages of their mode do ("skyrace bench: ",
+    // "skyrace --headless: ").
+    cli.failure_message([](const CLI::App* app, const CLI::Error& e) {
+        std::string prefix = "skyrace";
+        if (const auto modes = app->get_subcommands(); !modes.empty()) {
+            prefix += " " + modes.front()->get_name();
+        } else if (app->count("--headless") > 0) {
+            prefix += " --headless";
+        }
+        return prefix + ": " + CLI::FailureMessage::simple(app, e);
+    });
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

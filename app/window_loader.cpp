@@ -71,11 +71,11 @@ int RunWindowLibrary(const WindowArgs& args) {
 int RunWindowMode(const WindowOptionText& text) {
     WindowArgs args;
     if (!ParseSize(text.size, args.width, args.height)) {
-        std::cerr << "--size wants WxH, for example 1280x720 (16..8192 each)\n";
+        std::cerr << "skyrace: --size wants WxH, for example 1280x720 (16..8192 each)\n";
         return kUsageError;
     }
     if (!ParseDecimal(text.theme, args.theme) || args.theme < 0 || args.theme > 3) {
-        std::cerr << "--theme must be 0..3\n";
+        std::cerr << "skyrace: --theme must be 0..3\n";
         return kUsageError;
     }
     args.screenshot = text.screenshot;

@@ -29,6 +29,7 @@ TEST_P(BadCommandLine, ExitsWithStatusTwoAndSaysWhy) {
     const std::string out = RunCommand(GetParam().args, &status);
     EXPECT_EQ(status, 2) << out;
     EXPECT_NE(out.find(GetParam().message), std::string::npos) << out;
+    EXPECT_EQ(out.rfind("skyrace", 0), 0u) << "the message names the program: " << out;
 }
 
 // Pictures go into a folder that does not exist, so a line wrongly accepted writes nothing.
@@ -80,6 +81,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 #undef SHOT
+
+// The parser's messages begin as the mode's own messages do.
+TEST(CommandLine, MessagesBeginWithTheProgramAndItsMode) {
+    const struct {
+        const char* args;
+        const char* start;
+    } lines[] = {
+        {"--bogus", "skyrace: "},
+        {"--screenshot ''", "skyrace: "},
+        {"--screenshot /nonexistent-skyrace-folder/shot.png --size 12x", "skyrace: --size"},
+        {"--headless --rule ''", "skyrace --headless: --rule"},
+        {"--headless --bogus", "skyrace --headless: "},
+        {"bench --matches", "skyrace bench: --matches"},
+        {"console a b", "skyrace console: "},
+        {"wire", "skyrace wire: "},
+    };
+    for (const auto& line : lines) {
+        int status = 0;
+        const std::string out = RunCommand(line.args, &status);
+        EXPECT_EQ(status, 2) << line.args;
+        EXPECT_EQ(out.rfind(line.start, 0), 0u) << line.args << ": " << out;
+    }
+}
 
 TEST(CommandLine, TheLimitsOfEachNumberAreStillAccepted) {
     int status = 0;
