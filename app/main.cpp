@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
     // "skyrace --headless: ").
     cli.failure_message([](const CLI::App* app, const CLI::Error& e) {
         std::string prefix = "skyrace";
-        if (const auto modes = app->get_subcommands(); !modes.empty()) {
-            prefix += " " + modes.front()->get_name();
+        if (const auto parsed = app->get_subcommands(); !parsed.empty()) {
+            prefix += " " + parsed.front()->get_name();
         } else if (app->count("--headless") > 0) {
             prefix += " --headless";
         }

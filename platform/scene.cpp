@@ -133,8 +133,8 @@ void Node::SetParent(Node& newParent, bool keepWorldPose) {
         std::unique_ptr<Node> self = Detach();
         newParent.AddChild(std::move(self));
         if (!keepWorldPose) return;
-        if (newParent.TranslationOnly()) {
-            position_ = worldPos - newParent.WorldPosition();
+        if (const std::optional<glm::vec3> offset = newParent.PlainWorldPosition()) {
+            position_ = worldPos - *offset;
             rotation_ = glm::normalize(worldRot);
         } else {
             const glm::quat inv = glm::inverse(newParent.WorldRotation());
@@ -191,6 +191,17 @@ bool Node::TranslationOnly() const {
     return true;
 }
 
+std::optional<glm::vec3> Node::PlainWorldPosition() const {
+    // WorldPosition's sum, in its order, in the walk that checks that every node is plain.
+    glm::vec3 p = position_;
+    for (const Node* n = this;;) {
+        if (!n->plain_) return std::nullopt;
+        n = n->parent_;
+        if (n == nullptr) return p;
+        p += n->position_;
+    }
+}
+
 glm::mat4 Node::LocalMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), position_);
     m *= glm::mat4_cast(rotation_);
@@ -234,16 +245,9 @@ void Node::SetWorldPosition(glm::vec3 p) {
         position_ = p;
         return;
     }
-    // Parents that only offset (the usual case): their offsets are added up, in WorldPosition's
-    // order, in the same walk that checks them.
-    glm::vec3 offset = parent_->position_;
-    const Node* n = parent_;
-    while (n != nullptr && n->plain_) {
-        n = n->parent_;
-        if (n != nullptr) offset += n->position_;
-    }
-    position_ = n == nullptr ? p - offset
-                             : glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(p, 1.0f));
+    const std::optional<glm::vec3> offset = parent_->PlainWorldPosition();
+    position_ =
+        offset ? p - *offset : glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(p, 1.0f));
 }
 
 void Node::SetWorldRotation(glm::quat r) {

@@ -233,6 +233,8 @@ class Node {
     void AddTreeBehaviours(std::ptrdiff_t delta);
     /// No node from this one up rotates or scales: world offsets are local offsets added up.
     [[nodiscard]] bool TranslationOnly() const;
+    /// The world position when TranslationOnly holds (its local offsets added up), else none.
+    [[nodiscard]] std::optional<glm::vec3> PlainWorldPosition() const;
     void UpdatePlain() {
         plain_ = rotation_ == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) && scale_ == glm::vec3(1.0f);
     }
