@@ -39,28 +39,34 @@ UIElement* ElementOf(Node& node) {
 // Writes the computed rectangles into the widgets (the one place allowed to).
 class UILayout {
   public:
-    static void LayoutNode(Node& node, const ScreenRect& parent, float scale,
+    static void LayoutNode(Node& node, const ScreenRect& parent, glm::vec2 scale,
                            const ScreenRect& safe);
     static void SetSafeArea(UIRoot& root, const ScreenRect& safe) { root.safeArea_ = safe; }
 };
 
-void UILayout::LayoutNode(Node& node, const ScreenRect& parent, float scale,
+// A widget node's own transform animates it on top of its layout: its local position moves it
+// (layout units) and its local scale scales it about its pivot, children included, so tweens
+// and pop-up effects work on widgets as on any node. Both are zero and one when unused.
+void UILayout::LayoutNode(Node& node, const ScreenRect& parent, glm::vec2 scale,
                           const ScreenRect& safe) {
     ScreenRect rect = parent;
     if (UIElement* e = ElementOf(node)) {
         if (dynamic_cast<UISafeArea*>(e) != nullptr) {
             rect = safe;
         } else if (dynamic_cast<UIRoot*>(e) == nullptr) {
+            const glm::vec2 own = glm::abs(glm::vec2(node.localScale()));
+            const glm::vec2 offset = e->position + glm::vec2(node.localPosition());
             const glm::vec2 span = parent.size();
             const glm::vec2 aMin = parent.min + span * e->anchorMin;
             const glm::vec2 aMax = parent.min + span * e->anchorMax;
-            const glm::vec2 size = (aMax - aMin) + e->size * scale;
+            const glm::vec2 size = ((aMax - aMin) + e->size * scale) * own;
             const glm::vec2 anchor = glm::mix(aMin, aMax, e->pivot);
-            rect.min = anchor + e->position * scale - size * e->pivot;
+            rect.min = anchor + offset * scale - size * e->pivot;
             rect.max = rect.min + size;
+            scale *= own;
         }
         e->rect_ = rect;
-        e->scale_ = scale;
+        e->scale_ = std::min(scale.x, scale.y);
     }
     for (std::size_t i = 0; i < node.childCount(); ++i)
         LayoutNode(node.child(i), rect, scale, safe);
@@ -94,7 +100,7 @@ void LayoutUI(Node& uiRoot, glm::ivec2 screen, const ScreenRect& safeArea) {
         root != nullptr && root->referenceWidth > 0 ? width / root->referenceWidth : 1.0f;
     if (root != nullptr) UILayout::SetSafeArea(*root, safeArea);
     const ScreenRect full{{0.0f, 0.0f}, glm::vec2(screen)};
-    UILayout::LayoutNode(uiRoot, full, scale, safeArea);
+    UILayout::LayoutNode(uiRoot, full, glm::vec2(scale), safeArea);
 }
 
 UIElement* HitTest(Node& uiRoot, glm::vec2 point) {

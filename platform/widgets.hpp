@@ -35,7 +35,9 @@ struct ScreenRect {
 
 /// The rectangle of a widget: its anchors are fractions of the parent's rectangle; between
 /// them it stretches, and `size` is added to the anchored span (so with equal anchors it is the
-/// size itself); `position` moves its pivot from the anchor point, in layout units.
+/// size itself); `position` moves its pivot from the anchor point, in layout units. The node's
+/// local position adds to `position` and its local scale scales the rectangle about the pivot,
+/// children included (tweens and pop-up effects animate widgets through them).
 class UIElement : public Behaviour {
   public:
     glm::vec2 anchorMin{0.5f};

@@ -925,7 +925,7 @@ int GlRenderer::Impl::TextWidth(std::string_view text, std::size_t begin, std::s
 }
 
 void GlRenderer::Impl::DrawText(const UILabel& label) {
-    if (glyphs == nullptr || label.text.empty()) return;
+    if (glyphs == nullptr || label.text.empty() || label.fontSize * label.scale() < 1.0f) return;
     const int pixelSize =
         std::clamp(static_cast<int>(label.fontSize * label.scale() + 0.5f), 4, 256);
     const ScreenRect& rect = label.rect();
@@ -967,6 +967,10 @@ void GlRenderer::Impl::DrawText(const UILabel& label) {
 void GlRenderer::Impl::DrawWidgets(Node& node) {
     if (!node.activeSelf()) return;
     for (const auto& b : node.behaviours()) {
+        // A widget scaled to nothing (a panel popping up or going down) draws nothing.
+        if (const auto* e = dynamic_cast<const UIElement*>(b.get());
+            e != nullptr && (e->rect().size().x <= 0.0f || e->rect().size().y <= 0.0f))
+            continue;
         if (const auto* slider = dynamic_cast<const UISlider*>(b.get())) {
             const ScreenRect& r = slider->rect();
             const float h = r.size().y;
