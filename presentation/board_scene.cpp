@@ -9,6 +9,7 @@
 #include "core/player_control.hpp"
 #include "core/render_ids.hpp"
 #include "presentation/art_ids.hpp"
+#include "presentation/pick_controls.hpp"
 
 namespace skyrace::presentation {
 
@@ -112,15 +113,10 @@ platform::Node& BoardScene::Piece(int colour, int number) const {
 }
 
 void BoardScene::BeforeDraw() {
-    // Number labels lie flat, turned to the camera's yaw, and show only from well above. Yaw and
-    // pitch come from the view direction: Euler angles read back from a rotation are ambiguous
-    // (a yaw of 180 can come back as pitch 180, roll 180).
-    const glm::vec3 ahead = pivot.localRotation() * glm::vec3(0, 0, 1);
-    const float yaw = glm::degrees(std::atan2(ahead.x, ahead.z));
-    const glm::vec3 look = camera.node().localRotation() * glm::vec3(0, 0, 1);
-    const float pitch = glm::degrees(std::asin(std::clamp(-look.y, -1.0f, 1.0f)));
-    const bool fromAbove = pitch > 50.0f && pitch < 180.0f;
-    const glm::quat facing = platform::Yaw(yaw);
+    // Number labels lie flat, turned to the camera's yaw, and show only from well above.
+    const CameraView view = ViewOf(pivot, camera.node());
+    const bool fromAbove = view.fromAbove();
+    const glm::quat facing = platform::Yaw(view.yaw);
     for (auto& player : match->control.player) {
         for (core::ChessInfo* piece : player->chess) {
             if (piece == nullptr) continue;

@@ -39,6 +39,11 @@ class CentreGameControl;
 
 namespace skyrace::presentation {
 
+/// Every localisation key of the HUD's and the pick controls' own texts (buttons and titles).
+inline constexpr std::array<std::string_view, 12> kHudTextKeys = {
+    "Pause", "Home",        "Options", "Volume",   "Resume", "Quit",
+    "Exit",  "QuitConfirm", "Cancel",  "GameOver", "Okay",   "Move"};
+
 /// The stored master volume: "SoundVolume" holds 1 - volume, so that an absent key (read as 0)
 /// means full volume; a stored value outside 0..1 (or not a number) reads as full volume.
 [[nodiscard]] float ReadSoundVolume(const platform::Preferences& preferences);

@@ -8,6 +8,7 @@
 #include "platform/localisation.hpp"
 #include "platform/log.hpp"
 #include "platform/memory_preferences.hpp"
+#include "presentation/match_hud.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace skyrace::platform {
@@ -153,6 +154,8 @@ TEST(ShippedLocalisation, HasEveryKeyInEveryLanguage) {
         keys.push_back(std::string(color) + " Player");
         keys.push_back(std::string(color) + " Turn");
     }
+    for (const std::string_view key : presentation::kHudTextKeys)
+        keys.emplace_back(key);
     for (const std::string& key : keys) {
         for (int language = 0; language < kLanguageCount; ++language) {
             EXPECT_TRUE(table.HasText(key, language)) << key << " in " << kLanguageNames[language];
