@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/chess_info.hpp"
+#include "core/player_control.hpp"
+#include "tests/presentation/hud_fixture.hpp"
 #include "tests/render/render_fixture.hpp"
 
 namespace {
@@ -84,6 +87,24 @@ TEST(FrameAllocation, SteadyStateFramesAllocateNothing) {
             b.window->Frame();
         EXPECT_EQ(allocations.load() - before, 0) << "theme " << theme;
     }
+}
+
+// A match with its HUD and pick controls waiting for a person's pick: the parts' upkeep, the
+// frame loop and the layout of the HUD take no memory frame after frame.
+TEST(FrameAllocation, SteadyFramesOfTheHudInAMatchAllocateNothing) {
+    presentation::testing::HudMatch m(
+        {core::PlayerType::Human, core::PlayerType::AI, core::PlayerType::AI, core::PlayerType::AI},
+        {6, 1, 1, 1, 6});
+    m.match->Start();
+    core::PlayerControl& red = *m.match->control.player[0];
+    ASSERT_TRUE(m.RunUntil([&] { return red.isPlayerTurn && !m.match->busy(); }, 120.0));
+    red.chess[0]->UserTouched();  // picked: the marker spins and the picker's label follows
+    for (int i = 0; i < 30; ++i)
+        m.Frame();
+    const long before = allocations.load();
+    for (int i = 0; i < 60; ++i)
+        m.Frame();
+    EXPECT_EQ(allocations.load() - before, 0);
 }
 
 TEST(FrameAllocation, TheCounterSeesAllocations) {
