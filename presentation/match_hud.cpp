@@ -79,7 +79,7 @@ void GameMessage::NewMessage(std::string_view text) {
     platform::Node& node = backdrop_.node();
     node.SetActive(!text.empty());
     node.SetLocalScale({0.0f, 1.0f, 1.0f});
-    scheduler_.Start(GrowIn(), node);
+    if (!text.empty()) scheduler_.Start(GrowIn(), node);
 }
 
 platform::Task GameMessage::GrowIn() {
@@ -266,8 +266,9 @@ glm::vec3 GameGUIController::WorldPoint(const platform::Node& parent, glm::vec3 
 }
 
 void GameGUIController::Attach(core::Match& match) {
+    // From now on the match controller's switch is the one (the camera's opening move may have
+    // set it already).
     centre_ = &match.centre;
-    centre_->isTouchEnable = ownTouch_;
 }
 
 void GameGUIController::Update(const platform::GestureInput& /*input*/) {

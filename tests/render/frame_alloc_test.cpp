@@ -95,10 +95,14 @@ TEST(FrameAllocation, SteadyFramesOfTheHudInAMatchAllocateNothing) {
     presentation::testing::HudMatch m(
         {core::PlayerType::Human, core::PlayerType::AI, core::PlayerType::AI, core::PlayerType::AI},
         {6, 1, 1, 1, 6});
+    m.config.isNeedConfirm = true;
     m.match->Start();
     core::PlayerControl& red = *m.match->control.player[0];
     ASSERT_TRUE(m.RunUntil([&] { return red.isPlayerTurn && !m.match->busy(); }, 120.0));
+    ASSERT_EQ(m.match->control.Place(0, 0, 20), "");
+    ASSERT_EQ(m.match->control.Place(0, 1, 20), "");
     red.chess[0]->UserTouched();  // picked: the marker spins and the picker's label follows
+    ASSERT_EQ(m.pick->countSelect.shown(), 2);  // and the match waits for the choice
     for (int i = 0; i < 30; ++i)
         m.Frame();
     const long before = allocations.load();
