@@ -5,7 +5,9 @@
 // - a damaged or foreign file is moved aside (kept, never deleted) and replaced by a fresh store;
 // - a sound store that cannot be written (read-only folder, full disk, locked past the busy
 //   timeout) or that a newer version of the game made is left as it is: its values are read
-//   once, and changes are kept in memory for the run;
+//   once, and changes are kept in memory for the run. Nothing beside it is written either: a
+//   log with commits not yet in the file is read through a private copy, and when none can be
+//   made the error says that the latest values could not be read;
 // - when nothing can be read either, the preferences live in memory for the run.
 // Each case is logged once as an error. Several processes of the game may open one file at once:
 // creating and checking it is one exclusive transaction.
@@ -69,9 +71,16 @@ class SqlitePreferences final : public TypedPreferences {
     /// table in an empty file and upgrading an older layout; `why` tells what went wrong
     /// otherwise.
     OpenOutcome TryOpen(std::string& why);
-    /// Reads every value of a sound store of ours into `pending_` without writing anything, for
-    /// a file that cannot or must not be written; `why` tells what went wrong otherwise.
-    bool LoadReadOnly(std::string& why);
+    /// Reads every value of a sound store of ours into `pending_` without writing anything beside
+    /// it, for a file that cannot or must not be written; `why` tells what went wrong otherwise.
+    /// When its latest commits are in a log that could not be read, older values are read and
+    /// `stale` says so.
+    bool LoadReadOnly(std::string& why, std::string& stale);
+    /// Reads the store through a copy of the file and its logs in a private temporary folder,
+    /// where sqlite3 may make the WAL index and replay the logs; the copy is removed after.
+    bool LoadCopy(std::string& why);
+    /// Reads the values of the store that sqlite3 opens as `name` with `flags` into `pending_`.
+    bool LoadFrom(const std::string& name, int flags, std::string& why);
     /// Renames the file to the first free `<file>.corrupt-<n>`. Its journal is gone by then:
     /// sqlite3 folds a valid one into the file, or deletes one that is not, when the checking
     /// connection closes, so none is left to be replayed into the fresh store.

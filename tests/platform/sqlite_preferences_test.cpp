@@ -267,6 +267,14 @@ bool MakeDiskFull(const std::filesystem::path&) {
     return setrlimit(RLIMIT_FSIZE, &none) == 0;
 }
 
+// The exit status of a child that checked `ok`; a failing child shows what it logged.
+int ChildVerdict(bool ok, const CapturingLogSink& log) {
+    for (const CapturingLogSink::Line& line : log.lines()) {
+        if (!ok) std::cerr << "logged: " << line.text << '\n';
+    }
+    return ok ? 0 : 1;
+}
+
 struct Unwritable {
     const char* name;
     // Run in the child before it opens the store in `folder`.
@@ -298,10 +306,7 @@ TEST_P(UnwritableStoreTest, IsReadAndChangesStayInMemory) {
         }
         ok = ok && childLog.Count(LogLevel::Error) == 1 &&
              childLog.Contains(LogLevel::Error, "will not be saved");
-        for (const CapturingLogSink::Line& line : childLog.lines()) {
-            if (!ok) std::cerr << "logged: " << line.text << '\n';
-        }
-        return ok ? 0 : 1;
+        return ChildVerdict(ok, childLog);
     });
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);
@@ -314,6 +319,95 @@ INSTANTIATE_TEST_SUITE_P(Places, UnwritableStoreTest,
                          ::testing::Values(Unwritable{"ReadOnlyFolder", MakeFolderReadOnly},
                                            Unwritable{"FullDisk", MakeDiskFull}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Leaves `file` as a writer killed before its checkpoint leaves it: PlayMenu-2-0 is 3 in the file
+// itself and 5 in the commit that is only in `file`-wal, and there is no WAL index beside it.
+void WriteStoreWithCommitInWal(const std::filesystem::path& file) {
+    std::filesystem::path writer = file;
+    writer += ".writer";
+    { SqlitePreferences(writer).SetInt("PlayMenu-2-0", 3); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(writer.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                           "UPDATE preferences SET value = 5 WHERE key = 'PlayMenu-2-0'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const auto copy = [](std::filesystem::path from, std::filesystem::path to) {
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(to, std::filesystem::perms(0644));  // others may read it
+    };
+    std::filesystem::path log = file;
+    log += "-wal";
+    std::filesystem::path writerLog = writer;
+    writerLog += "-wal";
+    copy(writer, file);  // the moment of the kill: the commit is in the log, not yet in the file
+    copy(writerLog, log);
+    sqlite3_close(db);
+    std::filesystem::remove(writer);
+    ASSERT_GT(std::filesystem::file_size(log), 0u);
+}
+
+std::vector<std::string> Listing(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string() + " " +
+                        std::to_string(entry.is_regular_file() ? entry.file_size() : 0));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct LeftLog {
+    const char* name;
+    bool copyCanBeMade;  // the temporary folder takes a private copy
+    int value;           // PlayMenu-2-0 as read
+    const char* message;
+    friend void PrintTo(const LeftLog& row, std::ostream* out) { *out << row.name; }
+};
+
+class LeftLogTest : public SqlitePreferencesTest, public ::testing::WithParamInterface<LeftLog> {};
+
+// A read-only folder holding a store with commits only in its log and no WAL index: the values
+// read are the latest, through a private copy, or the log line says they are not. The files in
+// the folder stay as they were and the copy does not outlive the store.
+TEST_P(LeftLogTest, IsReadWithItsLogOrSaysItWasNot) {
+    const LeftLog& row = GetParam();
+    WriteStoreWithCommitInWal(file);
+    const std::filesystem::path temporary = dir / "temporary";
+    std::filesystem::create_directory(temporary);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(temporary.c_str(), 65534, 65534), 0);
+    }
+    const std::vector<std::string> before = Listing(dir.path());
+    const std::string bytes = ReadBytes(file) + ReadBytes(dir / "prefs.db-wal");
+
+    const int status = ExitStatusOfChild([&] {
+        setenv("TMPDIR", (row.copyCanBeMade ? temporary : dir.path()).c_str(), 1);
+        if (!MakeFolderReadOnly(dir.path())) return 2;
+        CapturingLogSink childLog;
+        bool ok = true;
+        {
+            SqlitePreferences prefs(file);
+            ok = !prefs.persistent() && prefs.FindInt("PlayMenu-2-0") == row.value;
+        }
+        ok = ok && childLog.Count(LogLevel::Error) == 1 &&
+             childLog.Contains(LogLevel::Error, row.message) &&
+             childLog.Contains(LogLevel::Error, "will not be saved") &&
+             std::filesystem::is_empty(temporary);
+        return ChildVerdict(ok, childLog);
+    });
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Listing(dir.path()), before);
+    EXPECT_TRUE(ReadBytes(file) + ReadBytes(dir / "prefs.db-wal") == bytes) << "the store changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, LeftLogTest,
+    ::testing::Values(LeftLog{"CopiedWithItsLog", true, 5, "its values are used"},
+                      LeftLog{"NowhereToCopyIt", false, 3, "latest values could not be read"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Layout {
     const char* name;
