@@ -163,12 +163,18 @@ struct ResetOnExit {
     }
 };
 
-// Any form of the file that sqlite3 itself calls damaged counts as damaged; everything else
-// (locks, permissions, a full disk) is a failure that must not cost the user the file.
-bool IsDamage(int rc) {
+}  // namespace
+
+// Any form of the file that sqlite3 itself calls damaged counts as damaged, and a lock held past
+// the busy timeout as busy; everything else (permissions, a full disk) is a failure that must not
+// cost the user the file.
+SqlitePreferences::OpenOutcome SqlitePreferences::OutcomeOf(int rc) {
     const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return OpenOutcome::Damaged;
+    return primary == SQLITE_BUSY ? OpenOutcome::Busy : OpenOutcome::Failed;
 }
+
+namespace {
 
 // The value of a row whose type and value are columns `column` and `column + 1`; absent, with a
 // logged error, when the row holds no valid value of its type.
@@ -219,7 +225,7 @@ SqlitePreferences::~SqlitePreferences() {
     if (!hasPending()) return;
     // There is no later Flush: a process holding the file gets one more busy timeout.
     std::string why;
-    if (Commit(why) || Commit(why)) return;
+    if (Save(why) || Save(why)) return;
     LogError("cannot write preferences to '{}' ({}); the changes were not saved", file_.string(),
              why);
 }
@@ -248,9 +254,19 @@ void SqlitePreferences::Open() {
     // A sound file that must stay as it is still gives its values.
     std::string readWhy;
     std::string stale;
-    if (outcome != OpenOutcome::Damaged && LoadReadOnly(readWhy, stale)) {
-        const std::string values = stale.empty() ? std::string("its values are used")
-                                                 : stale + ", so older values are used";
+    const bool read = outcome != OpenOutcome::Damaged && LoadReadOnly(readWhy, stale);
+    const std::string values =
+        stale.empty() ? std::string("its values are used") : stale + ", so older values are used";
+    if (outcome == OpenOutcome::Busy) {
+        reopenAtSave_ = true;
+        LogError(read ? "preferences file '{}' is locked by another process ({}); {}, and changes "
+                        "are kept in memory until a save finds it free: each save tries again"
+                      : "preferences file '{}' is locked by another process ({}) and cannot be "
+                        "read ({}); preferences start empty, and each save tries the file again",
+                 file_.string(), why, read ? values : readWhy);
+        return;
+    }
+    if (read) {
         LogError(outcome == OpenOutcome::Newer
                      ? "preferences file '{}' {}; it is left as it is and {}, but changes are "
                        "kept in memory for this run only and will not be saved"
@@ -281,13 +297,13 @@ SqlitePreferences::OpenOutcome SqlitePreferences::TryOpen(std::string& why) {
     db_.reset(raw);  // a handle comes back even on failure and must be closed
     if (openRc != SQLITE_OK) {
         why = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(openRc);
-        return IsDamage(openRc) ? OpenOutcome::Damaged : OpenOutcome::Failed;
+        return OutcomeOf(openRc);
     }
     sqlite3* db = db_.get();
     sqlite3_busy_handler(db, WaitBriefly, &busySince_);
     const auto fail = [&](int rc) {
         why = sqlite3_errmsg(db);
-        return IsDamage(rc) ? OpenOutcome::Damaged : OpenOutcome::Failed;
+        return OutcomeOf(rc);
     };
     if (sqlite3_db_readonly(db, "main") == 1) {
         why = "the file is write-protected";
@@ -302,7 +318,7 @@ SqlitePreferences::OpenOutcome SqlitePreferences::TryOpen(std::string& why) {
     const RollbackOnExit rollback{db};
     Contents contents;
     if (const int rc = Inspect(db, contents, why); rc != SQLITE_OK) {
-        return IsDamage(rc) ? OpenOutcome::Damaged : OpenOutcome::Failed;
+        return OutcomeOf(rc);
     }
     if (!contents.ours && !contents.empty) {
         why = "a database of another program";
@@ -463,7 +479,7 @@ bool SqlitePreferences::LoadFrom(const std::string& name, int flags, std::string
         return rc == SQLITE_DONE ? SQLITE_OK : failed(rc);
     };
     if (load() != SQLITE_OK) return false;
-    pending_ = std::move(values);
+    stored_ = std::move(values);
     return true;
 }
 
@@ -489,7 +505,7 @@ bool SqlitePreferences::MoveAside(std::string& why) {
 }
 
 std::optional<PreferenceValue> SqlitePreferences::ReadStored(std::string_view key) const {
-    if (!db_) return std::nullopt;
+    if (!db_) return stored_.Read(key);
     sqlite3_stmt* statement = select_.get();
     const ResetOnExit reset{statement};
     BindText(statement, 1, key);
@@ -518,23 +534,37 @@ void SqlitePreferences::Write(std::string_view key, PreferenceValue value) {
 
 void SqlitePreferences::DeleteKey(std::string_view key) {
     pending_.DeleteKey(key);
-    if (db_) pendingDeletes_.emplace(key);
+    pendingDeletes_.emplace(key);
 }
 
 bool SqlitePreferences::hasPending() const {
-    return db_ && (!pending_.entries().empty() || !pendingDeletes_.empty());
+    return (db_ || reopenAtSave_) && (!pending_.entries().empty() || !pendingDeletes_.empty());
 }
 
 void SqlitePreferences::Flush() {
     if (!hasPending()) return;
     std::string why;
-    if (!Commit(why)) {
+    if (!Save(why)) {
         LogError("cannot write preferences to '{}' ({}); the changes are kept for the next try",
                  file_.string(), why);
-        return;
     }
+}
+
+bool SqlitePreferences::Save(std::string& why) {
+    if (!db_) {
+        if (TryOpen(why) != OpenOutcome::Ready) {
+            Close();
+            return false;
+        }
+        reopenAtSave_ = false;
+        stored_ = MemoryPreferences();  // from now on the file's rows are read
+        LogInfo("preferences file '{}' can be written again; changes are saved to it",
+                file_.string());
+    }
+    if (!Commit(why)) return false;
     pending_ = MemoryPreferences();
     pendingDeletes_.clear();
+    return true;
 }
 
 bool SqlitePreferences::Commit(std::string& why) {

@@ -506,6 +506,89 @@ INSTANTIATE_TEST_SUITE_P(Locks, FlushAtExitTest,
                                            ExitLock{"HeldPastBothWaits", 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A second connection to the store, as another process of the game holding it would have.
+class OtherConnection {
+  public:
+    explicit OtherConnection(const std::filesystem::path& file) {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+    }
+    ~OtherConnection() { sqlite3_close(db_); }
+    OtherConnection(const OtherConnection&) = delete;
+    OtherConnection& operator=(const OtherConnection&) = delete;
+
+    void Run(const char* sql) {
+        EXPECT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sql << ": " << sqlite3_errmsg(db_);
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+struct StartLock {
+    enum class Release { BeforeTheNextSave, BeforeTheExit, AfterTheExit };
+    const char* name;
+    Release release;  // when the other process commits and lets go of the file
+    friend void PrintTo(const StartLock& row, std::ostream* out) { *out << row.name; }
+};
+
+class LockedAtStartTest : public SqlitePreferencesTest,
+                          public ::testing::WithParamInterface<StartLock> {};
+
+// A store locked by another process past the busy timeout at start: the run starts on its values,
+// a save tries the file again and writes only this run's changes, and an exit that still finds
+// it locked says that the changes were not saved.
+TEST_P(LockedAtStartTest, RetriesAtTheNextSaveAndSaysWhenChangesAreLost) {
+    using Release = StartLock::Release;
+    const Release release = GetParam().release;
+    {
+        SqlitePreferences prefs(file);
+        prefs.SetInt("PlayMenu-2-0", 3);
+        prefs.SetInt("PlayMenu-2-1", 1);
+    }
+    OtherConnection other(file);
+    other.Run("BEGIN EXCLUSIVE; UPDATE preferences SET value = 7 WHERE key = 'PlayMenu-2-1'");
+    {
+        SqlitePreferences prefs(file);
+        EXPECT_FALSE(prefs.persistent());
+        EXPECT_EQ(prefs.FindInt("PlayMenu-2-1"), 1);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "locked")) << log.lines().front().text;
+        prefs.SetInt("PlayMenu-2-0", 5);
+        prefs.Flush();  // still locked
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "kept for the next try"));
+        EXPECT_TRUE(prefs.hasPending());
+        EXPECT_EQ(prefs.FindInt("PlayMenu-2-0"), 5);
+        prefs.SetInt("PlayMenu-2-2", 2);
+        if (release != Release::AfterTheExit) other.Run("COMMIT");
+        if (release == Release::BeforeTheNextSave) {
+            prefs.Flush();
+            EXPECT_TRUE(prefs.persistent());
+            EXPECT_FALSE(prefs.hasPending());
+            EXPECT_EQ(prefs.FindInt("PlayMenu-2-1"), 7);
+        }
+        log.Clear();
+    }  // the exit
+    if (release == Release::AfterTheExit) other.Run("COMMIT");
+    const bool saved = release != Release::AfterTheExit;
+    std::string named = file.string();
+    named.insert(named.begin(), '\'');
+    named += '\'';
+    EXPECT_EQ(log.Contains(LogLevel::Error, named), !saved);
+    EXPECT_EQ(log.Contains(LogLevel::Error, "the changes were not saved"), !saved);
+    SqlitePreferences reopened(file);
+    EXPECT_EQ(reopened.FindInt("PlayMenu-2-0"), saved ? 5 : 3);
+    EXPECT_EQ(reopened.FindInt("PlayMenu-2-1"), 7) << "a value read at start was written back";
+    EXPECT_EQ(reopened.FindInt("PlayMenu-2-2"), saved ? std::optional<int>(2) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, LockedAtStartTest,
+    ::testing::Values(StartLock{"ReleasedBeforeTheNextSave", StartLock::Release::BeforeTheNextSave},
+                      StartLock{"ReleasedBeforeTheExit", StartLock::Release::BeforeTheExit},
+                      StartLock{"HeldPastTheExit", StartLock::Release::AfterTheExit}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 std::string RaceKey(int process, int thread) {
     std::string key = std::to_string(process);
     key += '-';
