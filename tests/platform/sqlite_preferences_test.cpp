@@ -28,6 +28,12 @@ std::string ReadBytes(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::filesystem::path WithSuffix(const std::filesystem::path& file, const char* suffix) {
+    std::filesystem::path result = file;
+    result += suffix;
+    return result;
+}
+
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -320,32 +326,24 @@ INSTANTIATE_TEST_SUITE_P(Places, UnwritableStoreTest,
                                            Unwritable{"FullDisk", MakeDiskFull}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Leaves `file` as a writer killed before its checkpoint leaves it: PlayMenu-2-0 is 3 in the file
-// itself and 5 in the commit that is only in `file`-wal, and there is no WAL index beside it.
-void WriteStoreWithCommitInWal(const std::filesystem::path& file) {
-    std::filesystem::path writer = file;
-    writer += ".writer";
+// Leaves `file` as a writer killed after running `sql` leaves it, with its log `file` + `suffix`
+// and no WAL index beside it. The file held PlayMenu-2-0 = 3 and a few pages of other keys.
+void LeaveAsAKilledWriter(const std::filesystem::path& file, const char* suffix, const char* sql) {
+    const std::filesystem::path writer = WithSuffix(file, ".writer");
+    WriteLargeStore(writer);
     { SqlitePreferences(writer).SetInt("PlayMenu-2-0", 3); }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(writer.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
-                           "UPDATE preferences SET value = 5 WHERE key = 'PlayMenu-2-0'",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    const auto copy = [](std::filesystem::path from, std::filesystem::path to) {
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    const auto copy = [](const std::filesystem::path& from, const std::filesystem::path& to) {
         std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
         std::filesystem::permissions(to, std::filesystem::perms(0644));  // others may read it
     };
-    std::filesystem::path log = file;
-    log += "-wal";
-    std::filesystem::path writerLog = writer;
-    writerLog += "-wal";
-    copy(writer, file);  // the moment of the kill: the commit is in the log, not yet in the file
-    copy(writerLog, log);
+    copy(writer, file);  // the moment of the kill
+    copy(WithSuffix(writer, suffix), WithSuffix(file, suffix));
     sqlite3_close(db);
     std::filesystem::remove(writer);
-    ASSERT_GT(std::filesystem::file_size(log), 0u);
+    ASSERT_GT(std::filesystem::file_size(WithSuffix(file, suffix)), 0u);
 }
 
 std::vector<std::string> Listing(const std::filesystem::path& folder) {
@@ -359,11 +357,23 @@ std::vector<std::string> Listing(const std::filesystem::path& folder) {
 
 struct LeftLog {
     const char* name;
+    const char* suffix;  // of the log the writer leaves
+    const char* sql;     // what the writer ran before it was killed
     bool copyCanBeMade;  // the temporary folder takes a private copy
     int value;           // PlayMenu-2-0 as read
     const char* message;
     friend void PrintTo(const LeftLog& row, std::ostream* out) { *out << row.name; }
 };
+
+// A commit the writer made, still only in the WAL.
+constexpr const char* kCommitInTheWal =
+    "PRAGMA wal_autocheckpoint = 0; UPDATE preferences SET value = 5 WHERE key = 'PlayMenu-2-0'";
+// A transaction the writer had not committed, some of whose pages are in the file already, with
+// the old pages in the journal to roll back.
+constexpr const char* kSpilledTransaction =
+    "PRAGMA journal_mode = DELETE; PRAGMA cache_size = 1; BEGIN;"
+    "UPDATE preferences SET value = 5 WHERE key = 'PlayMenu-2-0';"
+    "UPDATE preferences SET value = 'changed' || value WHERE key LIKE 'key-%'";
 
 class LeftLogTest : public SqlitePreferencesTest, public ::testing::WithParamInterface<LeftLog> {};
 
@@ -372,14 +382,14 @@ class LeftLogTest : public SqlitePreferencesTest, public ::testing::WithParamInt
 // the folder stay as they were and the copy does not outlive the store.
 TEST_P(LeftLogTest, IsReadWithItsLogOrSaysItWasNot) {
     const LeftLog& row = GetParam();
-    WriteStoreWithCommitInWal(file);
+    LeaveAsAKilledWriter(file, row.suffix, row.sql);
     const std::filesystem::path temporary = dir / "temporary";
     std::filesystem::create_directory(temporary);
     if (geteuid() == 0) {
         ASSERT_EQ(chown(temporary.c_str(), 65534, 65534), 0);
     }
     const std::vector<std::string> before = Listing(dir.path());
-    const std::string bytes = ReadBytes(file) + ReadBytes(dir / "prefs.db-wal");
+    const std::string bytes = ReadBytes(file) + ReadBytes(WithSuffix(file, row.suffix));
 
     const int status = ExitStatusOfChild([&] {
         setenv("TMPDIR", (row.copyCanBeMade ? temporary : dir.path()).c_str(), 1);
@@ -400,13 +410,18 @@ TEST_P(LeftLogTest, IsReadWithItsLogOrSaysItWasNot) {
                                  std::filesystem::perm_options::add);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(Listing(dir.path()), before);
-    EXPECT_TRUE(ReadBytes(file) + ReadBytes(dir / "prefs.db-wal") == bytes) << "the store changed";
+    EXPECT_TRUE(ReadBytes(file) + ReadBytes(WithSuffix(file, row.suffix)) == bytes)
+        << "the store changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, LeftLogTest,
-    ::testing::Values(LeftLog{"CopiedWithItsLog", true, 5, "its values are used"},
-                      LeftLog{"NowhereToCopyIt", false, 3, "latest values could not be read"}),
+    ::testing::Values(LeftLog{"CommitInTheWalReadInACopy", "-wal", kCommitInTheWal, true, 5,
+                              "its values are used"},
+                      LeftLog{"CommitInTheWalNowhereToCopyIt", "-wal", kCommitInTheWal, false, 3,
+                              "latest values could not be read"},
+                      LeftLog{"HotJournalRolledBackInACopy", "-journal", kSpilledTransaction, true,
+                              3, "its values are used"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Layout {
