@@ -8,12 +8,12 @@
 //   none does, the destructor logs that they were not saved;
 // - a sound store that cannot be written (read-only folder, full disk) or that a newer version
 //   of the game made is left as it is: its values are read once, and changes are kept in memory
-//   for the run. Nothing beside it is written either: a
-//   log with commits not yet in the file is read through a private copy, and when none can be
-//   made the error says that the latest values could not be read;
+//   for the run. Nothing beside it is written either: a log with commits not yet in the file
+//   (or a transaction to roll back) is read through a private copy, and when none can be made
+//   the error says that the latest values could not be read;
 // - when nothing can be read either, the preferences live in memory for the run.
-// Each case is logged once as an error. Several processes of the game may open one file at once:
-// creating and checking it is one exclusive transaction.
+// Each case is logged once as an error at opening. Several processes of the game may open one file
+// at once: creating and checking it is one exclusive transaction.
 #include <chrono>
 #include <filesystem>
 #include <memory>
