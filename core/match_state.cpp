@@ -104,6 +104,10 @@ std::string CheckMatchState(const MatchState& s) {
     for (PlayerColor c = 0; c < kColors; ++c) {
         const int airport = movingOrder[c][kRouteAirport];
         if ((s.finished[c] & ~0x0fu) != 0) return "finished mask out of range";
+        if (s.IsCompleted(c) != (s.finished[c] == 0x0f))
+            return std::string(kColorLabel[c]) +
+                   (s.IsCompleted(c) ? " has finished with unfinished pieces"
+                                     : " has finished every piece but holds no place");
         if (s.dice[c] < 0 || s.dice[c] > 6) return "dice number out of range";
         for (int k = 0; k < kPiecesPerColor; ++k) {
             const int cell = s.cell[c][k];

@@ -210,6 +210,40 @@ TEST(Door, APickTheMoveAndTheEndOfTheTurnInOrder) {
     EXPECT_EQ(s.stage, GameStage::STAGE_ROLL);
 }
 
+// A colour that finishes its last piece with its second six rolls once more; when that roll is
+// its third six, the penalty of either kind leaves it as it is (finished, in the finishing order)
+// and the turn simply passes.
+TEST(Door, TheThirdSixOfAFinishedColourEndsItsTurnAndTakesNothingBack) {
+    for (const int triple6 : {0, 1}) {
+        SCOPED_TRACE(triple6);
+        RuleParameter r = RuleParameter::SetA();
+        r.triple6 = triple6;
+        MatchState s = MatchState::Start(0b0111, 0);
+        for (int k = 1; k < kPiecesPerColor; ++k)
+            ASSERT_TRUE(SetFinished(s, kRed, k, true));
+        ASSERT_EQ(PlacePiece(s, kRed, 0, movingOrder[kRed][kRouteHomeEntrance]), "");
+        ASSERT_TRUE(SetUpRoll(s, kRed, 1));
+        ASSERT_TRUE(Apply(s, r, O(Order::Roll, kRed, 6)).accepted());
+        ASSERT_TRUE(
+            Apply(s, r, O(Order::Touch, kRed, movingOrder[kRed][kRouteHomeEntrance])).accepted());
+        ASSERT_TRUE(Apply(s, r, O(Order::Confirm, kRed)).accepted());
+        ASSERT_TRUE(Apply(s, r, O(Order::EndTurn, kRed)).events.Has(MatchEvent::ColourFinished));
+        ASSERT_EQ(s.Current(), kRed);  // the six gives another roll
+        const Outcome o = Apply(s, r, O(Order::Roll, kRed, 6));
+        ASSERT_TRUE(o.accepted());
+        EXPECT_FALSE(o.events.Has(MatchEvent::Penalty));
+        EXPECT_TRUE(o.events.Has(MatchEvent::TurnPassed));
+        EXPECT_EQ(s.finished[kRed], 0b1111);
+        EXPECT_TRUE(s.IsCompleted(kRed));
+        EXPECT_EQ(s.Current(), kGreen);
+        EXPECT_EQ(CheckMatchState(s), "");
+        // The position the old penalty left: the winner's pieces unfinished again.
+        MatchState lost = s;
+        lost.finished[kRed] = 0;
+        EXPECT_NE(CheckMatchState(lost), "");
+    }
+}
+
 TEST(Door, ALeavingColourIsPlayedByTheComputerOnEveryDevice) {
     MatchState s = MatchState::Start(0b0011, 0b0011);
     Outcome o = Apply(s, RuleParameter::SetA(), O(Order::Leave, kGreen));
