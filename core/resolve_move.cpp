@@ -207,9 +207,13 @@ template <class Plan>
     plan.forward = walk.Run(step);
     int cur = walk.cell();
 
+    // Every enemy piece on the cell goes home, but the computer's figure counts the first enemy
+    // colour's pieces there (numberOfEnemyOnLocation), as the blocking comparisons do.
     auto capture = [&](MoveLeg::Kind kind, int cell) {
-        if (s.numberOfEnemyOnLocation(cell, color) == 0) return;
-        plan.kills += Capture(s, cell, color);
+        const int enemies = s.numberOfEnemyOnLocation(cell, color);
+        if (enemies == 0) return;
+        plan.kills += enemies;
+        Capture(s, cell, color);
         plan.Add(kind, cell);
     };
     // Landing: capture, then at most one flight and one jump, in either order.

@@ -36,8 +36,9 @@ struct MovePlan {
     std::int8_t from = kNoCell;
     std::int8_t to = kNoCell;  // where the stack ended
     bool forward = true;       // not blocked and not bounced (jumps and flights allowed)
-    /// The computer's figures: enemy pieces captured, and cells gained (12 on reaching the
-    /// final cell).
+    /// The computer's figures: enemy pieces captured (on each cell the first enemy colour's
+    /// pieces, numberOfEnemyOnLocation, even when a second enemy colour goes home too), and
+    /// cells gained (12 on reaching the final cell).
     int kills = 0;
     int distance = 0;
 
