@@ -156,7 +156,7 @@ int GameController::AIFindChessLocation(PlayerColor c) {
 
 int GameController::AISolution(PlayerColor c) {
     if (!IsColor(c) || currentGameRule == nullptr || rule == nullptr) return kNoCell;
-    return core::AISolution(state_, *rule, c, currentGameRule->AILevel[c], random);
+    return core::AISolution(state_, *rule, c, currentGameRule->AILevel[c], random, movable_);
 }
 
 bool GameController::KillChessOn(int location, PlayerColor exceptPlayer) {

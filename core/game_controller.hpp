@@ -10,6 +10,7 @@
 
 #include "core/board.hpp"
 #include "core/game_rule.hpp"
+#include "core/legal_orders.hpp"
 #include "core/match_context.hpp"
 #include "core/match_rules.hpp"
 #include "core/match_state.hpp"
@@ -55,6 +56,9 @@ class GameController {
     /// Passes `order` through the door and shows at once what it caused (a pick, a take-off, the
     /// start of a move); the rest is shown by the timeline.
     Outcome Decide(const Order& order);
+    /// What the colour on turn may do now: exactly the orders Decide accepts (the HUD, keyboard
+    /// play and the headless person ask this).
+    [[nodiscard]] LegalOrderList LegalOrders() const { return core::LegalOrders(state_, *rule); }
     /// Developer placement (console, tests): piece k of `color` on `cell` at once.
     [[nodiscard]] std::string Place(PlayerColor color, int k, int cell);
     /// Scenario set-up (console, tests): `color` on turn with roll `n`, ready to move.
@@ -92,6 +96,7 @@ class GameController {
 
     // The computer player, asked of the rules over the state.
     [[nodiscard]] int AIFindChessLocation(PlayerColor playerColor);
+    /// The computer's touch for the colour on turn, chosen from the pieces its roll left movable.
     [[nodiscard]] int AISolution(PlayerColor playerColor);
     /// The choice at `level` for the colour's current dice number (Low draws from `random`).
     [[nodiscard]] int AIChoice(PlayerColor playerColor, AILevelType level);
@@ -138,6 +143,8 @@ class GameController {
     std::array<bool, kColors> handedOver_{};
     /// What the last roll caused (bonus count, penalty, no move), shown after the roll.
     MatchEvents rolled_;
+    /// The pieces the last roll left movable (the door's answer, what the computer chooses from).
+    std::uint8_t movable_ = 0;
     platform::Node& playersNode_;  // owns the turn engine's task
     platform::TaskHandle loopTask_;
     // Message keys built once: colour label + " Player" / " Turn".

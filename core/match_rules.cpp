@@ -196,10 +196,11 @@ Refusal Touch(MatchState& s, const RuleParameter& r, const Order& o, Outcome& ou
 
 Refusal HowMany(MatchState& s, const Order& o, Outcome& out) {
     if (s.pickCell == kNoCell) return Refusal::NothingPicked;
-    if (o.value < 0 || o.value > kPiecesPerColor) return Refusal::OutOfRange;
+    const int size = MatchState::NibbleCount(s.pickMask);
+    if (o.value < 0 || o.value > size) return Refusal::OutOfRange;
     if (o.value == 0) {
         PutBackPick(s, o.color, out.events);
-    } else if (o.value < MatchState::NibbleCount(s.pickMask)) {
+    } else if (o.value < size) {
         KeepTop(s, o.color, o.value);
         out.events.Add(MatchEvent::Kept, o.color, s.pickCell, s.pickMask);
     }

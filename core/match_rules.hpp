@@ -20,7 +20,8 @@ struct Order {
     enum Kind : std::uint8_t {
         Roll,      // the colour on turn rolled `value` (1..6), play-order rolls included
         Touch,     // the colour on turn touched cell `value`: picks a stack or takes off
-        HowMany,   // keep the top `value` pieces of the picked stack (0 puts it back)
+        HowMany,   // keep the top `value` pieces of the picked stack, at most all of them
+                   // (0 puts it back)
         Confirm,   // move the picked stack by the colour's roll
         PutBack,   // put the picked stack back
         Pass,      // the colour on turn gives up its move (a computer choice that failed)

@@ -116,9 +116,10 @@ platform::Task GameController::RollDice(PlayerColor c) {
     dice.isTouchScreenStopRoll = false;
     // The face the die shows is the roll.
     const int face = dice.number();
-    rolled_ =
-        Decide(Order{Order::Roll, static_cast<std::int8_t>(c), static_cast<std::int8_t>(face)})
-            .events;
+    const Outcome rolled =
+        Decide(Order{Order::Roll, static_cast<std::int8_t>(c), static_cast<std::int8_t>(face)});
+    rolled_ = rolled.events;
+    movable_ = rolled.movable;
     context_.ports.log->Rolled(c, face);
     co_await WaitSeconds(0.5);
 }
