@@ -21,6 +21,14 @@ namespace skyrace::core {
 
 class CentreGameControl;
 
+/// Sees each order the turn engine passes through the door, just before the door gets it: the
+/// board then shows everything decided so far, so a test can compare it with the state there.
+class DecisionObserver {
+  public:
+    virtual ~DecisionObserver() = default;
+    virtual void Deciding(const Order& order) = 0;
+};
+
 class GameController {
   public:
     /// Creates the four players (not yet taking part) under `playersNode`.
@@ -42,6 +50,8 @@ class GameController {
     bool isDebug = false;
     /// The random source of the Low computer player.
     platform::Random* random = nullptr;
+    /// Told of every order before it is decided; unset (the default), nothing is called.
+    DecisionObserver* observer = nullptr;
 
     void ConfigGameRule(const GameRule& currentRule) { currentGameRule = &currentRule; }
     /// Starts the match: creates the players, the start position and the game loop task.
@@ -104,8 +114,9 @@ class GameController {
     /// The game loop task; runs until the game-over panel is shown.
     [[nodiscard]] platform::Task GameLoop();
 
-    /// Shows the enemy pieces on `location` going back to their airports; true if any went.
-    bool KillChessOn(int location, PlayerColor exceptPlayer);
+    /// Shows the pieces `captured` (bit 4c + k: piece k of colour c, as a capture leg lists
+    /// them) going back to their airports; true if any went.
+    bool KillChessOn(std::uint16_t captured);
 
     // Messages.
     void ShowMessage(std::string_view message);

@@ -168,8 +168,9 @@ Refusal ApplyConfirm(MatchState& s, const RuleParameter& r, PlayerColor c, Outco
 }
 
 /// Keeps the top `n` pieces of the pick: the lowest ones go back one at a time (the first in
-/// piece order among equals), and the stack counts its heights from one place higher each time.
-void KeepTop(MatchState& s, PlayerColor c, int n) {
+/// piece order among equals), each reported, and the stack counts its heights from one place
+/// higher each time.
+void KeepTop(MatchState& s, PlayerColor c, int n, MatchEvents& events) {
     while (MatchState::NibbleCount(s.pickMask) > n) {
         int low = -1;
         for (int k = 0; k < kPiecesPerColor; ++k) {
@@ -177,6 +178,7 @@ void KeepTop(MatchState& s, PlayerColor c, int n) {
         }
         s.pickMask = static_cast<std::uint8_t>(s.pickMask & ~Bit(low));
         ++s.pickBase;
+        events.Add(MatchEvent::Kept, c, low, s.pickMask);
     }
 }
 
@@ -201,8 +203,7 @@ Refusal HowMany(MatchState& s, const Order& o, Outcome& out) {
     if (o.value == 0) {
         PutBackPick(s, o.color, out.events);
     } else if (o.value < size) {
-        KeepTop(s, o.color, o.value);
-        out.events.Add(MatchEvent::Kept, o.color, s.pickCell, s.pickMask);
+        KeepTop(s, o.color, o.value, out.events);
     }
     return Refusal::None;
 }
