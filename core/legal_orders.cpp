@@ -4,7 +4,6 @@
 
 #include "core/board.hpp"
 #include "core/can_move_chess_on.hpp"
-#include "core/take_off.hpp"
 
 namespace skyrace::core {
 
@@ -14,14 +13,9 @@ namespace {
 LegalStack AirportStack(const MatchState& s, const RuleParameter& r, PlayerColor c) {
     LegalStack stack;
     stack.cell = static_cast<std::int8_t>(movingOrder[c][kRouteAirport]);
-    const int raise = NumberOfChessCanRaise(r.startNumber, s.dice[c]);
-    unsigned waiting = s.OwnOn(c, stack.cell) & ~s.finished[c] & 0x0fu;
-    int raised = 0;
-    for (; waiting != 0 && raised < raise; ++raised) {
-        stack.pieces = static_cast<std::uint8_t>(stack.pieces | 1u << std::countr_zero(waiting));
-        waiting &= waiting - 1;
-    }
-    stack.counts = static_cast<std::uint8_t>(raised > 0 ? 1u << raised : 0u);
+    stack.pieces = TakeOffPieces(s, r, c);
+    if (stack.pieces != 0)
+        stack.counts = static_cast<std::uint8_t>(1u << MatchState::NibbleCount(stack.pieces));
     return stack;
 }
 
@@ -30,17 +24,7 @@ LegalStack BoardStack(const MatchState& s, const RuleParameter& r, PlayerColor c
     LegalStack stack;
     stack.cell = static_cast<std::int8_t>(cell);
     stack.picked = cell == s.pickCell;
-    if (stack.picked) {
-        stack.pieces = s.pickMask;
-    } else if (MovesWholeStack(r, c, cell)) {
-        stack.pieces = static_cast<std::uint8_t>(s.OwnOn(c, cell));
-    } else {
-        int top = -1;
-        for (int k = 0; k < kPiecesPerColor; ++k) {
-            if (s.cell[c][k] == cell && (top < 0 || s.level[c][k] > s.level[c][top])) top = k;
-        }
-        stack.pieces = static_cast<std::uint8_t>(1u << top);
-    }
+    stack.pieces = stack.picked ? s.pickMask : TouchPicks(s, r, c, cell);
     const int size = MatchState::NibbleCount(stack.pieces);
     for (int n = 1; n <= size; ++n) {
         if (canMoveChessOn(s, r, c, cell, n, s.dice[c]))

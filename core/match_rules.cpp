@@ -1,5 +1,7 @@
 #include "core/match_rules.hpp"
 
+#include <bit>
+
 #include "core/board.hpp"
 #include "core/can_move_chess_on.hpp"
 #include "core/take_off.hpp"
@@ -34,6 +36,26 @@ std::string_view RefusalText(Refusal refusal) {
 bool MovesWholeStack(const RuleParameter& r, PlayerColor color, int cell) {
     return cell == movingOrder[color][kRouteTakeOff] ? r.isTrackedMove && r.isTrackedMoveAtStart
                                                      : r.isTrackedMove;
+}
+
+std::uint8_t TouchPicks(const MatchState& s, const RuleParameter& r, PlayerColor c, int cell) {
+    if (MovesWholeStack(r, c, cell)) return static_cast<std::uint8_t>(s.OwnOn(c, cell));
+    int top = -1;
+    for (int k = 0; k < kPiecesPerColor; ++k) {
+        if (s.cell[c][k] == cell && (top < 0 || s.level[c][k] > s.level[c][top])) top = k;
+    }
+    return top < 0 ? 0 : static_cast<std::uint8_t>(1u << top);
+}
+
+std::uint8_t TakeOffPieces(const MatchState& s, const RuleParameter& r, PlayerColor c) {
+    const int raise = NumberOfChessCanRaise(r.startNumber, s.dice[c]);
+    unsigned waiting = s.OwnOn(c, movingOrder[c][kRouteAirport]) & ~s.finished[c] & 0x0fu;
+    unsigned going = 0;
+    for (int raised = 0; waiting != 0 && raised < raise; ++raised) {
+        going |= 1u << std::countr_zero(waiting);
+        waiting &= waiting - 1;
+    }
+    return static_cast<std::uint8_t>(going);
 }
 
 namespace {
@@ -120,34 +142,22 @@ Refusal ApplyTouch(MatchState& s, const RuleParameter& r, PlayerColor c, int cel
             return Refusal::NotMovable;
         if (cell == s.pickCell) return Refusal::AlreadyPicked;
         PutBackPick(s, c, out.events);
-        std::uint8_t mask = 0;
-        if (MovesWholeStack(r, c, cell)) {
-            mask = static_cast<std::uint8_t>(s.OwnOn(c, cell));
-            s.pickBase = 0;
-        } else {
-            int top = -1;
-            for (int k = 0; k < kPiecesPerColor; ++k) {
-                if (s.cell[c][k] == cell && (top < 0 || s.level[c][k] > s.level[c][top])) top = k;
-            }
-            mask = Bit(top);
-            s.pickBase = s.level[c][top];
-        }
+        const std::uint8_t mask = TouchPicks(s, r, c, cell);
+        s.pickBase = MovesWholeStack(r, c, cell) ? 0 : s.level[c][std::countr_zero(mask)];
         s.pickCell = static_cast<std::int8_t>(cell);
         s.pickMask = mask;
         out.events.Add(MatchEvent::Picked, c, cell, mask);
         return Refusal::None;
     }
-    const int raise = NumberOfChessCanRaise(r.startNumber, s.dice[c]);
-    if (raise <= 0 || !s.HasPieceToRaise(c)) return Refusal::NotMovable;
+    const unsigned raising = TakeOffPieces(s, r, c);
+    if (raising == 0) return Refusal::NotMovable;
     PutBackPick(s, c, out.events);
     const int takeOff = route[kRouteTakeOff];
-    int raised = 0;
-    for (int k = 0; k < kPiecesPerColor && raised < raise; ++k) {
-        if (s.IsFinished(c, k) || s.cell[c][k] != cell) continue;
+    for (int k = 0; k < kPiecesPerColor; ++k) {
+        if ((raising >> k & 1) == 0) continue;
         const int place = s.TotalCount(takeOff);
         s.Put(c, k, takeOff, place);
         out.events.Add(MatchEvent::Raised, c, k, place);
-        ++raised;
     }
     s.stage = GameStage::STAGE_CHECK_COMPLETE;
     return Refusal::None;

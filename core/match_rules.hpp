@@ -128,5 +128,13 @@ Refusal TakeOver(MatchState& state, const Order& order, Outcome& out);
 /// Whether whole stacks move from `cell` (rule isTrackedMove, and isTrackedMoveAtStart on the
 /// take-off cell).
 [[nodiscard]] bool MovesWholeStack(const RuleParameter& rule, PlayerColor color, int cell);
+/// The pieces a touch on the colour's own stack on `cell` (not its airport) picks: the whole
+/// stack where whole stacks move, else its top piece (the first in piece order among equals).
+[[nodiscard]] std::uint8_t TouchPicks(const MatchState& state, const RuleParameter& rule,
+                                      PlayerColor color, int cell);
+/// The pieces a touch on the colour's airport takes off: its first unfinished pieces there in
+/// piece order, as many as its roll allows (none when it allows none).
+[[nodiscard]] std::uint8_t TakeOffPieces(const MatchState& state, const RuleParameter& rule,
+                                         PlayerColor color);
 
 }  // namespace skyrace::core
