@@ -33,31 +33,6 @@ std::string_view RefusalText(Refusal refusal) {
     return "refused";
 }
 
-bool MovesWholeStack(const RuleParameter& r, PlayerColor color, int cell) {
-    return cell == movingOrder[color][kRouteTakeOff] ? r.isTrackedMove && r.isTrackedMoveAtStart
-                                                     : r.isTrackedMove;
-}
-
-std::uint8_t TouchPicks(const MatchState& s, const RuleParameter& r, PlayerColor c, int cell) {
-    if (MovesWholeStack(r, c, cell)) return static_cast<std::uint8_t>(s.OwnOn(c, cell));
-    int top = -1;
-    for (int k = 0; k < kPiecesPerColor; ++k) {
-        if (s.cell[c][k] == cell && (top < 0 || s.level[c][k] > s.level[c][top])) top = k;
-    }
-    return top < 0 ? 0 : static_cast<std::uint8_t>(1u << top);
-}
-
-std::uint8_t TakeOffPieces(const MatchState& s, const RuleParameter& r, PlayerColor c) {
-    const int raise = NumberOfChessCanRaise(r.startNumber, s.dice[c]);
-    unsigned waiting = s.OwnOn(c, movingOrder[c][kRouteAirport]) & ~s.finished[c] & 0x0fu;
-    unsigned going = 0;
-    for (int raised = 0; waiting != 0 && raised < raise; ++raised) {
-        going |= 1u << std::countr_zero(waiting);
-        waiting &= waiting - 1;
-    }
-    return static_cast<std::uint8_t>(going);
-}
-
 namespace {
 
 std::uint8_t Bit(int k) {

@@ -29,8 +29,9 @@ struct MoveLeg {
     Kind kind;
     std::int8_t cell;
     /// Capture and FlyCapture: the pieces sent home, bit 4c + k for piece k of colour c (as
-    /// MatchState::Presence counts them); 0 for the other legs.
-    std::uint16_t captured = 0;
+    /// MatchState::Presence counts them); 0 for the other legs. (No default member initialiser:
+    /// a plan's legs are not zero-filled, Add sets every field.)
+    std::uint16_t captured;
 };
 
 /// What a move did.
