@@ -17,7 +17,7 @@ void ThirdSixPenalty(MatchState& s, PlayerColor c, int triple6, MatchEvents& eve
     for (int k = 0; k < kPiecesPerColor; ++k) {
         const int cell = s.cell[c][k];
         if (cell != airport) {
-            events.Add(MatchEvent::PenaltyCell, c, cell);
+            events.Add(MatchEvent::PenaltyCell, c, cell, static_cast<int>(s.OwnOn(c, cell)));
             s.SendHome(c, cell);
         } else if (all && s.IsFinished(c, k)) {
             events.Add(MatchEvent::PenaltyFinished, c, k);

@@ -19,7 +19,8 @@
 namespace skyrace::core {
 namespace {
 
-/// FNV-1a over every field of every order and outcome.
+/// FNV-1a over every field of every order and outcome (the pieces each capture leg sends home
+/// included).
 class StreamDigest final : public OutcomeObserver {
   public:
     void Seen(const Order& o, const Outcome& out, const MatchState&) override {
@@ -31,7 +32,7 @@ class StreamDigest final : public OutcomeObserver {
         Mix(m.count, m.from, m.to, m.forward ? 1 : 0);
         Mix(m.kills, m.distance, 0, 0);
         for (int i = 0; i < m.count; ++i)
-            Mix(m.legs[i].kind, m.legs[i].cell, 0, 0);
+            Mix(m.legs[i].kind, m.legs[i].cell, m.legs[i].captured, 0);
     }
     std::uint64_t value = 0xcbf29ce484222325ull;
 
@@ -126,30 +127,30 @@ TEST_P(DoorStream, EveryStateReachedIsSoundAndStoresAndLoads) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, DoorStream,
     ::testing::Values(
-        StreamCase{"SetA", false, {}, 0x31dad3931441113dull},
-        StreamCase{"SetB", true, {}, 0x54774c4107ca3e82ull},
+        StreamCase{"SetA", false, {}, 0x5144767cd7af63c0ull},
+        StreamCase{"SetB", true, {}, 0x9ceeb29f973237abull},
         StreamCase{"NoInterceptNoPassRebound",
                    false,
                    {{"canInterceptMoreChess", 0},
                     {"canPassThrough", 0},
                     {"isCannotPassThroughRebound", 1}},
-                   0xc87efd55206a9357ull},
+                   0x6613308df5b69f42ull},
         StreamCase{"NoInterceptPassRebound",
                    false,
                    {{"canInterceptMoreChess", 0}, {"isCannotPassThroughRebound", 1}},
-                   0x02e63d223fcbbf39ull},
+                   0x37b05f4c1e647747ull},
         StreamCase{"NoJumpOrFlyThrough",
                    false,
                    {{"canJumpThrough", 0}, {"canFlyThrough", 0}, {"isCanNotFlyThenJump", 1}},
-                   0xfa6b905e2da3f227ull},
+                   0xee115ade28530753ull},
         StreamCase{"SingleSteps",
                    true,
                    {{"isTrackedMove", 0}, {"triple6", 0}, {"startNumber", 2}},
-                   0x94a5aeff5dbabaa1ull},
+                   0x581722a282a94ad4ull},
         StreamCase{"StacksFromTakeOffOneWinner",
                    false,
                    {{"isTrackedMoveAtStart", 1}, {"isOnePlayerFinishEngGame", 1}, {"triple6", 2}},
-                   0x69e038c33fb6cebfull}),
+                   0xd09b8c20f5175923ull}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
