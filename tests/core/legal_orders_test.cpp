@@ -114,7 +114,7 @@ class LegalOrdersChecker final : public OutcomeObserver {
 
     void Start(std::uint8_t inPlay) { state_ = MatchState::Start(inPlay, 0); }
 
-    void Seen(const Order& order, const Outcome& outcome) override {
+    void Seen(const Order& order, const Outcome& outcome, const MatchState& /*after*/) override {
         if (::testing::Test::HasFailure()) return;
         Check(state_, true);
         const Outcome mine = Apply(state_, rule_, order);
