@@ -78,6 +78,17 @@ std::string CapWords(std::string_view reason) {
 
 }  // namespace
 
+void PrintBoard(std::ostream& out, const core::MatchState& s) {
+    for (core::PlayerColor c = 0; c < core::kColors; ++c) {
+        if (!s.InPlay(c)) continue;
+        for (int k = 0; k < core::kPiecesPerColor; ++k) {
+            out << "piece " << core::kColorLabel[c] << ' ' << k << ' ' << s.Cell(c, k) << ' '
+                << (s.IsFinished(c, k) ? 1 : 0) << '\n';
+        }
+    }
+    out << "end\n";
+}
+
 /// A match scene on its own virtual clock.
 struct Console::World {
     World(const core::GameRule& config, std::uint64_t seed)
@@ -309,15 +320,7 @@ std::string Console::RunTime(const Args&) {
 
 std::string Console::Board(const Args&) {
     if (!world_) return "no players yet (use players first)";
-    const core::MatchState& s = world_->match.control.state();
-    for (core::PlayerColor c = 0; c < core::kColors; ++c) {
-        if (!s.InPlay(c)) continue;
-        for (int k = 0; k < core::kPiecesPerColor; ++k) {
-            out_ << "piece " << core::kColorLabel[c] << ' ' << k << ' ' << s.Cell(c, k) << ' '
-                 << (s.IsFinished(c, k) ? 1 : 0) << '\n';
-        }
-    }
-    out_ << "end\n";
+    PrintBoard(out_, world_->match.control.state());
     return {};
 }
 

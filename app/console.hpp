@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/game_rule.hpp"
+#include "core/match_state.hpp"
 #include "platform/preferences.hpp"
 
 namespace skyrace::app {
@@ -54,5 +55,10 @@ class Console {
     std::uint64_t seed_ = 0;
     std::unique_ptr<World> world_;
 };
+
+/// The `board` command's lines for `state`: `piece <Colour> <piece> <cell> <finished 0/1>` for
+/// every piece of every colour in play, colour order then piece order, then `end` (also what
+/// `--headless --board` prints of the final position).
+void PrintBoard(std::ostream& out, const core::MatchState& state);
 
 }  // namespace skyrace::app

@@ -5,7 +5,8 @@
 #include <set>
 #include <thread>
 
-#include "core/can_move_chess_on.hpp"
+#include "core/computer_choice.hpp"
+#include "core/legal_orders.hpp"
 #include "core/match.hpp"
 #include "platform/frame_loop.hpp"
 #include "platform/seeded_random.hpp"
@@ -98,13 +99,14 @@ class Stage final : public core::HudPort,
         core::GameController& control = match_->control;
         core::PlayerControl& p = *control.player[c];
         const core::MatchState& s = control.state();
-        int target = control.AIChoice(c, core::AILevelType::Mid);
+        const core::LegalOrderList legal = control.LegalOrders();
+        if (legal.color != c) return;
+        int target =
+            core::AIChoice(s, *control.rule, c, core::AILevelType::Mid, nullptr, legal.movable);
         if (tried_.count(target) > 0) {
             for (int k = 0; k < core::kPiecesPerColor; ++k) {
                 const int cell = s.Cell(c, k);
-                if (!s.IsFinished(c, k) && tried_.count(cell) == 0 &&
-                    core::canMoveChessOn(s, *control.rule, c, cell, s.hasNumberOfChess(c, cell),
-                                         s.dice[c])) {
+                if ((legal.movable >> k & 1) != 0 && tried_.count(cell) == 0) {
                     target = cell;
                     break;
                 }

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "app/command_line.hpp"
+#include "app/console.hpp"
 #include "app/headless_match.hpp"
 #include "app/mode.hpp"
 #include "platform/desktop/data_dir.hpp"
@@ -26,6 +27,7 @@ struct HeadlessArgs {
     std::string seed;
     std::string dice;
     bool realtime = false;
+    bool board = false;
     std::string dataDir;
 };
 
@@ -110,7 +112,9 @@ int RunHeadless(const HeadlessArgs& args) {
     std::cout << "gameover";
     for (core::PlayerColor c : match.finishingOrder())
         std::cout << ' ' << core::kColorLabel[c];
-    std::cout << "\nhash " << HashText(match.hash()) << '\n';
+    std::cout << '\n';
+    if (args.board) PrintBoard(std::cout, match.match().control.state());
+    std::cout << "hash " << HashText(match.hash()) << '\n';
     return 0;
 }
 
@@ -148,6 +152,7 @@ void AddHeadlessMode(CLI::App& cli, Modes& modes) {
         ->check(NotEmpty())
         ->group(g);
     cli.add_flag("--realtime", a->realtime, "Pace the match on the wall clock")->group(g);
+    cli.add_flag("--board", a->board, "Print the final board before the hash line")->group(g);
     cli.add_option("--data-dir", a->dataDir, "Folder of the stored preferences")
         ->check(NotEmpty())
         ->group(g);

@@ -18,7 +18,7 @@ ComputerMatchResult PlayComputerMatch(const RuleParameter& rule, std::uint8_t in
         ++result.orders;
         const Order order{kind, static_cast<std::int8_t>(color), static_cast<std::int8_t>(value)};
         const Outcome outcome = Apply(s, rule, order);
-        if (observer != nullptr) observer->Seen(order, outcome);
+        if (observer != nullptr) observer->Seen(order, outcome, s);
         movable = outcome.movable;
         return outcome.accepted();
     };

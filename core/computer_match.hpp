@@ -18,12 +18,13 @@ struct ComputerMatchResult {
     int orders = 0;
 };
 
-/// Sees every order of a computer match with its outcome: tests pin the whole stream of events
-/// and move legs with it, since the full turn engine plays exactly these on its timeline.
+/// Sees every order of a computer match with its outcome and the state it left: tests pin the
+/// whole stream of events and move legs with it, since the full turn engine plays exactly these
+/// on its timeline, and check every state a match reaches.
 class OutcomeObserver {
   public:
     virtual ~OutcomeObserver() = default;
-    virtual void Seen(const Order& order, const Outcome& outcome) = 0;
+    virtual void Seen(const Order& order, const Outcome& outcome, const MatchState& after) = 0;
 };
 
 /// Plays colours `inPlay` (bit per colour) at `levels` under `rule`, drawing the dice from

@@ -59,6 +59,7 @@ std::array<int, kColors> GameController::winState() const {
 }
 
 Outcome GameController::Decide(const Order& order) {
+    if (observer != nullptr) observer->Deciding(order);
     Outcome o = Apply(state_, *rule, order);
     if (!o.accepted()) return o;
     bool firstRaise = true;
@@ -74,7 +75,7 @@ Outcome GameController::Decide(const Order& order) {
                 p.ReturnPickup();
                 break;
             case MatchEvent::Kept:
-                p.KeepPicked(static_cast<std::uint8_t>(e.b));
+                p.KeepPicked(e.a);
                 break;
             case MatchEvent::Raised:
                 context_.touchColor = -1;
@@ -156,14 +157,14 @@ int GameController::AIFindChessLocation(PlayerColor c) {
 
 int GameController::AISolution(PlayerColor c) {
     if (!IsColor(c) || currentGameRule == nullptr || rule == nullptr) return kNoCell;
-    return core::AISolution(state_, *rule, c, currentGameRule->AILevel[c], random);
+    return core::AISolution(state_, *rule, c, currentGameRule->AILevel[c], random, movable_);
 }
 
-bool GameController::KillChessOn(int location, PlayerColor exceptPlayer) {
+bool GameController::KillChessOn(std::uint16_t captured) {
     bool any = false;
     for (PlayerColor c = 0; c < kColors; ++c) {
         PlayerControl& p = *player[c];
-        if (p.isAvailable && c != exceptPlayer) any = p.BackToAirport(location) || any;
+        if (p.isAvailable) any = p.BackToAirport(captured >> (4 * c) & 0x0fu, false) || any;
     }
     return any;
 }

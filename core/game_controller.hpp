@@ -10,6 +10,7 @@
 
 #include "core/board.hpp"
 #include "core/game_rule.hpp"
+#include "core/legal_orders.hpp"
 #include "core/match_context.hpp"
 #include "core/match_rules.hpp"
 #include "core/match_state.hpp"
@@ -19,6 +20,14 @@
 namespace skyrace::core {
 
 class CentreGameControl;
+
+/// Sees each order the turn engine passes through the door, just before the door gets it: the
+/// board then shows everything decided so far, so a test can compare it with the state there.
+class DecisionObserver {
+  public:
+    virtual ~DecisionObserver() = default;
+    virtual void Deciding(const Order& order) = 0;
+};
 
 class GameController {
   public:
@@ -41,6 +50,8 @@ class GameController {
     bool isDebug = false;
     /// The random source of the Low computer player.
     platform::Random* random = nullptr;
+    /// Told of every order before it is decided; unset (the default), nothing is called.
+    DecisionObserver* observer = nullptr;
 
     void ConfigGameRule(const GameRule& currentRule) { currentGameRule = &currentRule; }
     /// Starts the match: creates the players, the start position and the game loop task.
@@ -55,6 +66,9 @@ class GameController {
     /// Passes `order` through the door and shows at once what it caused (a pick, a take-off, the
     /// start of a move); the rest is shown by the timeline.
     Outcome Decide(const Order& order);
+    /// What the colour on turn may do now: exactly the orders Decide accepts (the HUD, keyboard
+    /// play and the headless person ask this).
+    [[nodiscard]] LegalOrderList LegalOrders() const { return core::LegalOrders(state_, *rule); }
     /// Developer placement (console, tests): piece k of `color` on `cell` at once.
     [[nodiscard]] std::string Place(PlayerColor color, int k, int cell);
     /// Scenario set-up (console, tests): `color` on turn with roll `n`, ready to move.
@@ -92,6 +106,7 @@ class GameController {
 
     // The computer player, asked of the rules over the state.
     [[nodiscard]] int AIFindChessLocation(PlayerColor playerColor);
+    /// The computer's touch for the colour on turn, chosen from the pieces its roll left movable.
     [[nodiscard]] int AISolution(PlayerColor playerColor);
     /// The choice at `level` for the colour's current dice number (Low draws from `random`).
     [[nodiscard]] int AIChoice(PlayerColor playerColor, AILevelType level);
@@ -99,8 +114,9 @@ class GameController {
     /// The game loop task; runs until the game-over panel is shown.
     [[nodiscard]] platform::Task GameLoop();
 
-    /// Shows the enemy pieces on `location` going back to their airports; true if any went.
-    bool KillChessOn(int location, PlayerColor exceptPlayer);
+    /// Shows the pieces `captured` (bit 4c + k: piece k of colour c, as a capture leg lists
+    /// them) going back to their airports; true if any went.
+    bool KillChessOn(std::uint16_t captured);
 
     // Messages.
     void ShowMessage(std::string_view message);
@@ -138,6 +154,8 @@ class GameController {
     std::array<bool, kColors> handedOver_{};
     /// What the last roll caused (bonus count, penalty, no move), shown after the roll.
     MatchEvents rolled_;
+    /// The pieces the last roll left movable (the door's answer, what the computer chooses from).
+    std::uint8_t movable_ = 0;
     platform::Node& playersNode_;  // owns the turn engine's task
     platform::TaskHandle loopTask_;
     // Message keys built once: colour label + " Player" / " Turn".

@@ -15,18 +15,20 @@ struct MatchEvent {
         PlayOrder,        // the play order is settled (MatchState::sequence)
         SixCount,         // the colour's run of sixes is now a (the bonus label)
         Penalty,          // the third-six penalty starts for color (a = 1: finished pieces too)
-        PenaltyCell,      // the penalty sends color's pieces on cell a home
+        PenaltyCell,      // the penalty sends color's pieces b (piece mask) on cell a home
         PenaltyFinished,  // the penalty sends color's finished piece a back to the airport
         NoMove,           // nothing of color can move: the turn passes
         TurnPassed,       // the turn passed to color (the sixes start over)
         Picked,           // color picked the stack on cell a: piece mask b
         PutBack,          // color put its picked stack back on cell a
-        Kept,             // color's pick keeps only the pieces of mask b (on cell a)
+        Kept,             // color's piece a, the lowest picked, leaves the pick (one event
+                          // per piece, lowest first); b: the pieces still picked
         Raised,           // color's piece a took off (to stack place b)
         Moved,            // color's picked stack moved: Outcome::move tells how
         Finished,         // color's piece a reached home
         ColourFinished,   // color finished all its pieces, in place a
-        NextTurn,         // the turn goes on to color (another roll of the same colour too)
+        NextTurn,         // the turn goes on to color (the colour that moved again: its
+                          // bonus turn after a six)
         TakenOver,        // the computer plays color from now on
         Left,             // the device of color left the match
         GameOver,         // the match has ended

@@ -1,5 +1,7 @@
 #include "core/match_rules.hpp"
 
+#include <bit>
+
 #include "core/board.hpp"
 #include "core/can_move_chess_on.hpp"
 #include "core/take_off.hpp"
@@ -29,11 +31,6 @@ std::string_view RefusalText(Refusal refusal) {
             return "that stack is picked already";
     }
     return "refused";
-}
-
-bool MovesWholeStack(const RuleParameter& r, PlayerColor color, int cell) {
-    return cell == movingOrder[color][kRouteTakeOff] ? r.isTrackedMove && r.isTrackedMoveAtStart
-                                                     : r.isTrackedMove;
 }
 
 namespace {
@@ -120,34 +117,22 @@ Refusal ApplyTouch(MatchState& s, const RuleParameter& r, PlayerColor c, int cel
             return Refusal::NotMovable;
         if (cell == s.pickCell) return Refusal::AlreadyPicked;
         PutBackPick(s, c, out.events);
-        std::uint8_t mask = 0;
-        if (MovesWholeStack(r, c, cell)) {
-            mask = static_cast<std::uint8_t>(s.OwnOn(c, cell));
-            s.pickBase = 0;
-        } else {
-            int top = -1;
-            for (int k = 0; k < kPiecesPerColor; ++k) {
-                if (s.cell[c][k] == cell && (top < 0 || s.level[c][k] > s.level[c][top])) top = k;
-            }
-            mask = Bit(top);
-            s.pickBase = s.level[c][top];
-        }
+        const std::uint8_t mask = TouchPicks(s, r, c, cell);
+        s.pickBase = MovesWholeStack(r, c, cell) ? 0 : s.level[c][std::countr_zero(mask)];
         s.pickCell = static_cast<std::int8_t>(cell);
         s.pickMask = mask;
         out.events.Add(MatchEvent::Picked, c, cell, mask);
         return Refusal::None;
     }
-    const int raise = NumberOfChessCanRaise(r.startNumber, s.dice[c]);
-    if (raise <= 0 || !s.HasPieceToRaise(c)) return Refusal::NotMovable;
+    const unsigned raising = TakeOffPieces(s, r, c);
+    if (raising == 0) return Refusal::NotMovable;
     PutBackPick(s, c, out.events);
     const int takeOff = route[kRouteTakeOff];
-    int raised = 0;
-    for (int k = 0; k < kPiecesPerColor && raised < raise; ++k) {
-        if (s.IsFinished(c, k) || s.cell[c][k] != cell) continue;
+    for (int k = 0; k < kPiecesPerColor; ++k) {
+        if ((raising >> k & 1) == 0) continue;
         const int place = s.TotalCount(takeOff);
         s.Put(c, k, takeOff, place);
         out.events.Add(MatchEvent::Raised, c, k, place);
-        ++raised;
     }
     s.stage = GameStage::STAGE_CHECK_COMPLETE;
     return Refusal::None;
@@ -168,8 +153,9 @@ Refusal ApplyConfirm(MatchState& s, const RuleParameter& r, PlayerColor c, Outco
 }
 
 /// Keeps the top `n` pieces of the pick: the lowest ones go back one at a time (the first in
-/// piece order among equals), and the stack counts its heights from one place higher each time.
-void KeepTop(MatchState& s, PlayerColor c, int n) {
+/// piece order among equals), each reported, and the stack counts its heights from one place
+/// higher each time.
+void KeepTop(MatchState& s, PlayerColor c, int n, MatchEvents& events) {
     while (MatchState::NibbleCount(s.pickMask) > n) {
         int low = -1;
         for (int k = 0; k < kPiecesPerColor; ++k) {
@@ -177,6 +163,7 @@ void KeepTop(MatchState& s, PlayerColor c, int n) {
         }
         s.pickMask = static_cast<std::uint8_t>(s.pickMask & ~Bit(low));
         ++s.pickBase;
+        events.Add(MatchEvent::Kept, c, low, s.pickMask);
     }
 }
 
@@ -196,12 +183,12 @@ Refusal Touch(MatchState& s, const RuleParameter& r, const Order& o, Outcome& ou
 
 Refusal HowMany(MatchState& s, const Order& o, Outcome& out) {
     if (s.pickCell == kNoCell) return Refusal::NothingPicked;
-    if (o.value < 0 || o.value > kPiecesPerColor) return Refusal::OutOfRange;
+    const int size = MatchState::NibbleCount(s.pickMask);
+    if (o.value < 0 || o.value > size) return Refusal::OutOfRange;
     if (o.value == 0) {
         PutBackPick(s, o.color, out.events);
-    } else if (o.value < MatchState::NibbleCount(s.pickMask)) {
-        KeepTop(s, o.color, o.value);
-        out.events.Add(MatchEvent::Kept, o.color, s.pickCell, s.pickMask);
+    } else if (o.value < size) {
+        KeepTop(s, o.color, o.value, out.events);
     }
     return Refusal::None;
 }

@@ -5,14 +5,17 @@
 // events the order caused, in order. The window, the console, headless matches, the network
 // (orders relayed in lock-step) and match records (configuration + seed + orders) all go
 // through it.
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
+#include "core/board.hpp"
 #include "core/end_conditions.hpp"
 #include "core/game_rule.hpp"
 #include "core/match_events.hpp"
 #include "core/match_state.hpp"
 #include "core/resolve_move.hpp"
+#include "core/take_off.hpp"
 
 namespace skyrace::core {
 
@@ -20,7 +23,8 @@ struct Order {
     enum Kind : std::uint8_t {
         Roll,      // the colour on turn rolled `value` (1..6), play-order rolls included
         Touch,     // the colour on turn touched cell `value`: picks a stack or takes off
-        HowMany,   // keep the top `value` pieces of the picked stack (0 puts it back)
+        HowMany,   // keep the top `value` pieces of the picked stack, at most all of them
+                   // (0 puts it back)
         Confirm,   // move the picked stack by the colour's roll
         PutBack,   // put the picked stack back
         Pass,      // the colour on turn gives up its move (a computer choice that failed)
@@ -126,6 +130,34 @@ Refusal TakeOver(MatchState& state, const Order& order, Outcome& out);
 
 /// Whether whole stacks move from `cell` (rule isTrackedMove, and isTrackedMoveAtStart on the
 /// take-off cell).
-[[nodiscard]] bool MovesWholeStack(const RuleParameter& rule, PlayerColor color, int cell);
+[[nodiscard]] inline bool MovesWholeStack(const RuleParameter& r, PlayerColor color, int cell) {
+    return cell == movingOrder[color][kRouteTakeOff] ? r.isTrackedMove && r.isTrackedMoveAtStart
+                                                     : r.isTrackedMove;
+}
+/// The pieces a touch on the colour's own stack on `cell` (not its airport) picks: the whole
+/// stack where whole stacks move, else its top piece (the first in piece order among equals).
+/// Inline, as the next: the door's touch asks it on every move.
+[[nodiscard]] inline std::uint8_t TouchPicks(const MatchState& s, const RuleParameter& r,
+                                             PlayerColor c, int cell) {
+    if (MovesWholeStack(r, c, cell)) return static_cast<std::uint8_t>(s.OwnOn(c, cell));
+    int top = -1;
+    for (int k = 0; k < kPiecesPerColor; ++k) {
+        if (s.cell[c][k] == cell && (top < 0 || s.level[c][k] > s.level[c][top])) top = k;
+    }
+    return top < 0 ? 0 : static_cast<std::uint8_t>(1u << top);
+}
+/// The pieces a touch on the colour's airport takes off: its first unfinished pieces there in
+/// piece order, as many as its roll allows (none when it allows none).
+[[nodiscard]] inline std::uint8_t TakeOffPieces(const MatchState& s, const RuleParameter& r,
+                                                PlayerColor c) {
+    const int raise = NumberOfChessCanRaise(r.startNumber, s.dice[c]);
+    unsigned waiting = s.OwnOn(c, movingOrder[c][kRouteAirport]) & ~s.finished[c] & 0x0fu;
+    unsigned going = 0;
+    for (int raised = 0; waiting != 0 && raised < raise; ++raised) {
+        going |= 1u << std::countr_zero(waiting);
+        waiting &= waiting - 1;
+    }
+    return static_cast<std::uint8_t>(going);
+}
 
 }  // namespace skyrace::core

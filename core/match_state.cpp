@@ -1,5 +1,6 @@
 #include "core/match_state.hpp"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -96,28 +97,107 @@ bool IsPlayOrder(const MatchState& s, const std::array<std::int8_t, kColors>& or
     return true;
 }
 
+/// Every piece of colour c: a cell the colour can stand on, finished pieces and a colour not in
+/// play at home, place 0 at home, a piece on its final cell only at the end of its own turn; and
+/// the colour's finished pieces, dice number and place in the finishing order agree.
+std::string CheckColour(const MatchState& s, PlayerColor c) {
+    const std::string name(kColorLabel[c]);
+    const int airport = movingOrder[c][kRouteAirport];
+    if ((s.finished[c] & ~0x0fu) != 0) return "finished mask out of range";
+    if (s.IsCompleted(c) != (s.finished[c] == 0x0f))
+        return name + (s.IsCompleted(c) ? " has finished with unfinished pieces"
+                                        : " has finished every piece but holds no place");
+    if (s.dice[c] < 0 || s.dice[c] > 6) return "dice number out of range";
+    // A colour that does not play never rolls and never finishes a piece.
+    if (!s.InPlay(c) && (s.dice[c] != 0 || s.finished[c] != 0))
+        return name + " does not play but has a dice number or finished pieces";
+    for (int k = 0; k < kPiecesPerColor; ++k) {
+        const int cell = s.cell[c][k];
+        if (!CanStandOn(c, cell) || (!s.InPlay(c) && cell != airport))
+            return "a piece of " + name + " cannot stand on cell " + std::to_string(cell);
+        if (s.IsFinished(c, k) && cell != airport) return "a finished piece is not at home";
+        // Pieces that reach their final cell go home when the turn of their colour ends.
+        if (cell == movingOrder[c][kRouteFinal] &&
+            (s.stage != GameStage::STAGE_CHECK_COMPLETE || c != s.Current()))
+            return "a piece of " + name + " rests on its final cell";
+        if (cell == airport && s.level[c][k] != 0)
+            return "a piece of " + name + " at home has stack place " +
+                   std::to_string(s.level[c][k]);
+    }
+    return {};
+}
+
+/// The stacks off the airports: the pieces on a cell are of one colour (a stack that lands
+/// captures every other colour's pieces there) and have the places 0..n-1, one each.
+std::string CheckStacks(const MatchState& s) {
+    for (int cell = 0; cell < kFirstAirportCell; ++cell) {
+        const unsigned here = s.Presence(cell) & s.InPlayBits();
+        if (here == 0) continue;
+        const PlayerColor c = std::countr_zero(here) / 4;
+        const unsigned own = here >> (4 * c);
+        if (own > 0x0fu) return "pieces of two colours share cell " + std::to_string(cell);
+        const int n = MatchState::NibbleCount(own);
+        unsigned places = 0;
+        for (int k = 0; k < kPiecesPerColor; ++k) {
+            if ((own >> k & 1) == 0) continue;
+            const int place = s.level[c][k];
+            if (place < 0 || place >= n || (places >> place & 1) != 0)
+                return "the stack on cell " + std::to_string(cell) + " has no place " +
+                       std::to_string(place) + " for each of its " + std::to_string(n) + " pieces";
+            places |= 1u << place;
+        }
+    }
+    return {};
+}
+
+/// The pick: only in the move stage, a stack of the colour on turn, and exactly its pieces from
+/// stack place pickBase up (the top of the stack, as a touch and how-many choices leave it).
+std::string CheckPick(const MatchState& s) {
+    if (s.pickCell == kNoCell) {
+        return s.pickMask != 0 || s.pickBase != 0 ? "bad pick" : "";
+    }
+    if (s.stage != GameStage::STAGE_CHESS_MOVE) return "a pick held outside the move stage";
+    const PlayerColor c = s.Current();
+    if (s.pickCell < 0 || s.pickCell >= kFirstAirportCell || !IsColor(c)) return "bad pick";
+    const unsigned own = s.OwnOn(c, s.pickCell);
+    if (s.pickBase < 0 || s.pickBase >= MatchState::NibbleCount(own))
+        return "pick base " + std::to_string(s.pickBase) + " out of range";
+    unsigned top = 0;
+    for (int k = 0; k < kPiecesPerColor; ++k) {
+        if ((own >> k & 1) != 0 && s.level[c][k] >= s.pickBase) top |= 1u << k;
+    }
+    return s.pickMask == top ? "" : "the pick is not the top of the stack on its cell";
+}
+
+/// What each stage allows: the match is over exactly in the game-over stage, the play-order
+/// stage comes before any piece leaves its airport, the colour on turn in the move stages has
+/// rolled and has not finished. The roll-complete stage is the turn engine's own, never a
+/// state's.
+std::string CheckStage(const MatchState& s) {
+    if (s.stage == GameStage::STAGE_ROLL_COMPLETE) return "a match state is never roll-complete";
+    if ((s.over != 0) != (s.stage == GameStage::STAGE_GAMEOVER))
+        return s.over != 0 ? "the match is over outside the game-over stage"
+                           : "the game-over stage with the match going on";
+    if (s.stage == GameStage::STAGE_START) {
+        for (PlayerColor c = 0; c < kColors; ++c) {
+            if (s.OwnOn(c, movingOrder[c][kRouteAirport]) != 0x0fu || s.finished[c] != 0)
+                return "a piece of " + std::string(kColorLabel[c]) +
+                       " has left its airport before the play order is settled";
+        }
+    }
+    if (s.stage == GameStage::STAGE_CHESS_MOVE || s.stage == GameStage::STAGE_CHECK_COMPLETE) {
+        const PlayerColor c = s.Current();
+        if (!IsColor(c) || s.dice[c] == 0) return "the colour on turn moves without a roll";
+        if (s.IsCompleted(c)) return "a finished colour is in the move stage";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string CheckMatchState(const MatchState& s) {
     if ((s.inPlay & ~0x0fu) != 0 || (s.human & ~s.inPlay) != 0 || (s.completed & ~s.inPlay) != 0)
         return "colour masks out of range";
-    for (PlayerColor c = 0; c < kColors; ++c) {
-        const int airport = movingOrder[c][kRouteAirport];
-        if ((s.finished[c] & ~0x0fu) != 0) return "finished mask out of range";
-        if (s.dice[c] < 0 || s.dice[c] > 6) return "dice number out of range";
-        for (int k = 0; k < kPiecesPerColor; ++k) {
-            const int cell = s.cell[c][k];
-            if (!CanStandOn(c, cell) || (!s.InPlay(c) && cell != airport))
-                return "a piece of " + std::string(kColorLabel[c]) + " cannot stand on cell " +
-                       std::to_string(cell);
-            if (s.IsFinished(c, k) && cell != airport) return "a finished piece is not at home";
-            // Pieces that reach their final cell go home when the turn ends.
-            if (cell == movingOrder[c][kRouteFinal] && s.stage != GameStage::STAGE_CHECK_COMPLETE)
-                return "a piece rests on its final cell";
-            if (s.level[c][k] < 0 || s.level[c][k] >= kBoardCells)
-                return "stack place out of range";
-        }
-    }
     if (s.sequenceLength != s.NumberOfPlayers()) return "play order does not list every colour";
     std::uint8_t seen = 0;
     if (!IsPlayOrder(s, s.sequence, s.sequenceLength, seen) || seen != s.inPlay)
@@ -126,22 +206,18 @@ std::string CheckMatchState(const MatchState& s) {
         return "turn out of range";
     if (static_cast<int>(s.stage) > static_cast<int>(GameStage::STAGE_GAMEOVER))
         return "stage out of range";
+    for (PlayerColor c = 0; c < kColors; ++c) {
+        if (std::string e = CheckColour(s, c); !e.empty()) return e;
+    }
+    if (std::string e = CheckStacks(s); !e.empty()) return e;
     if (s.winCount < 0 || s.winCount > s.sequenceLength) return "finishing count out of range";
     if (!IsPlayOrder(s, s.winOrder, s.winCount, seen) || seen != s.completed)
         return "finishing order does not match the finished colours";
-    if (s.pickCell != kNoCell) {
-        const PlayerColor c = s.Current();
-        if (s.pickCell < 0 || s.pickCell >= kFirstAirportCell || !IsColor(c)) return "bad pick";
-        if (s.pickMask == 0 || (s.pickMask & ~0x0fu) != 0) return "bad pick";
-        for (int k = 0; k < kPiecesPerColor; ++k) {
-            if ((s.pickMask >> k & 1) != 0 && s.cell[c][k] != s.pickCell) return "bad pick";
-        }
-    } else if (s.pickMask != 0) {
-        return "bad pick";
-    }
     if (s.humansAtStart > s.sequenceLength || (s.left & ~s.inPlay) != 0) return "bad counts";
     if (s.over > 1 || s.reserved != std::array<std::uint8_t, 2>{}) return "bad flags";
-    return {};
+    if ((s.pickMask & ~0x0fu) != 0) return "bad pick";
+    if (std::string e = CheckPick(s); !e.empty()) return e;
+    return CheckStage(s);
 }
 
 std::vector<std::uint8_t> SaveMatchState(const MatchState& state) {

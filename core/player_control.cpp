@@ -12,8 +12,6 @@ namespace skyrace::core {
 
 namespace {
 constexpr float kStackHeight = 0.375f;
-// Heights that differ by less than this count as equal (they come through re-parenting).
-constexpr float kHeightTolerance = 1e-3f;
 }  // namespace
 
 void ChessInfo::Selected(bool status) {
@@ -166,19 +164,9 @@ void PlayerControl::UnSelectChess(ChessInfo& piece) {
     }
 }
 
-void PlayerControl::KeepPicked(std::uint8_t mask) {
-    while (true) {
-        // The lowest picked piece that goes, the first of equals in pick order.
-        ChessInfo* lowest = nullptr;
-        ForPicked([&](ChessInfo& p) {
-            if ((mask >> p.number() & 1) != 0) return;
-            if (lowest == nullptr ||
-                p.node().WorldPosition().y < lowest->node().WorldPosition().y - kHeightTolerance)
-                lowest = &p;
-        });
-        if (lowest == nullptr) return;
-        UnSelectChess(*lowest);
-    }
+void PlayerControl::KeepPicked(int k) {
+    if (k >= 0 && k < kPiecesPerColor && chess[k] != nullptr && chess[k]->isSelected())
+        UnSelectChess(*chess[k]);
 }
 
 void PlayerControl::RaiseChess(int k, int place, bool first) {
@@ -274,27 +262,26 @@ platform::Task PlayerControl::ChessMovingWithStep(MovePlan plan) {
                 co_await platform::WaitSeconds(1.0);
                 break;
             case MoveLeg::Capture:
-                control_.KillChessOn(leg.cell, playerColor);
+                control_.KillChessOn(leg.captured);
                 ChessMoveDown(leg.cell);
                 co_await WaitMoving();
                 break;
             case MoveLeg::Fly: {
                 // The lasers of the flight are the FlyCapture legs that follow it.
-                bool mid = false;
-                bool end = false;
+                std::uint16_t mid = 0;
+                std::uint16_t end = 0;
                 for (int j = i + 1; j < plan.count && plan.legs[j].kind == MoveLeg::FlyCapture;
                      ++j) {
-                    mid = mid || plan.legs[j].cell == movingOrder[kRouteFlyMid];
-                    end = end || plan.legs[j].cell == movingOrder[kRouteFlyEnd];
+                    (plan.legs[j].cell == leg.cell ? end : mid) |= plan.legs[j].captured;
                 }
-                ChessFly(mid, end);
+                ChessFly(leg.cell, mid, end);
                 co_await WaitMoving();
                 break;
             }
             case MoveLeg::FlyCapture:
                 break;
             case MoveLeg::Jump:
-                ChessJumpFrom(currentPickupNumber);
+                ChessJumpFrom(currentPickupNumber, leg.cell);
                 co_await WaitMoving();
                 break;
             case MoveLeg::BlockJump:

@@ -62,8 +62,8 @@ class PlayerControl {
     void PickupChess(int number, std::uint8_t mask, bool whole);
     /// The picked pieces go back to the cell they stand on.
     void ReturnPickup();
-    /// The pick keeps only the pieces of `mask`, the lowest others leaving first.
-    void KeepPicked(std::uint8_t mask);
+    /// Picked piece k, the lowest of the pick, goes back onto the stack (a how-many choice).
+    void KeepPicked(int k);
     /// Piece k takes off to stack place `place` of the take-off cell (`first`: the first piece
     /// of this take-off).
     void RaiseChess(int k, int place, bool first);
@@ -88,9 +88,11 @@ class PlayerControl {
     void ForceChessGoTo(int chessNumber, int toPlaceNumber);
 
     // Jumps and flying.
-    void ChessJumpFrom(int number);
-    /// Flies the picked stack; the lasers clear the flypath mid and end cells when asked.
-    void ChessFly(bool clearsMid, bool clearsEnd);
+    /// Jumps the picked stack from cell `number` to `target`.
+    void ChessJumpFrom(int number, int target);
+    /// Flies the picked stack to `end`; the lasers send the pieces `midCaptured` and
+    /// `endCaptured` (presence bits, 4c + k) home from the flypath mid and end cells.
+    void ChessFly(int end, std::uint16_t midCaptured, std::uint16_t endCaptured);
     void FireToFlypathMid();
     void FireToFlypathEnd();
     void DestoryFlypathMidChess();
@@ -98,11 +100,14 @@ class PlayerControl {
     void ChessFlyCompleted();
 
     // Return to the airport.
-    bool BackToAirport(int where);
-    void ChessBackToAirport(int chessNumber);
+    /// Sends the pieces `pieces` (bit k: piece k) home, as finished ones or not; true if any.
+    bool BackToAirport(unsigned pieces, bool finished);
+    /// Sends piece `chessNumber` home: finished (upside down in its slot) or to take off again.
+    void ChessBackToAirport(int chessNumber, bool finished);
     void BackedToAirport(ChessInfo& piece);
-    /// Shows the pieces on the final cell going home as finished; true if any went.
-    bool MoveCompletedChess();
+    /// Shows the pieces the end of the turn (`ended`, its events) finished going home; true if
+    /// any went.
+    bool MoveCompletedChess(const MatchEvents& ended);
     /// Plays the third-six penalty the door decided (`events` of the roll).
     [[nodiscard]] platform::Task KillAllChess(MatchEvents events);
 
@@ -125,7 +130,7 @@ class PlayerControl {
     void ReturnPickedToPlayer();
     /// Takes the lowest picked piece off the stack (UnSelectChess).
     void UnSelectChess(ChessInfo& piece);
-    void DestroyEnemiesOn(int cell);
+    void DestroyEnemiesOn(int cell, std::uint16_t captured);
 
     MatchContext& context_;
     GameController& control_;
@@ -134,6 +139,9 @@ class PlayerControl {
     platform::Node& picker_;
     platform::Node& tmpPicker_;
     platform::TaskId movingTask_ = 0;
+    // The pieces the running flight's lasers send home.
+    std::uint16_t flyMidCaptured_ = 0;
+    std::uint16_t flyEndCaptured_ = 0;
 };
 
 }  // namespace skyrace::core

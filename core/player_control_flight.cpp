@@ -6,9 +6,9 @@
 
 namespace skyrace::core {
 
-void PlayerControl::ChessJumpFrom(int number) {
+void PlayerControl::ChessJumpFrom(int number, int targetCell) {
     const int size = pickedCount();
-    RoadInfo& target = board_.roads[JumpTarget(number)];
+    RoadInfo& target = board_.roads[targetCell];
     context_.ports.sound->PlayJumpSound();
     board_.roads[number].addChess(-size);
     const glm::vec3 q = picker_.WorldPosition();
@@ -24,9 +24,13 @@ void PlayerControl::ChessJumpFrom(int number) {
     currentPickupNumber = t;
 }
 
-void PlayerControl::ChessFly(bool clearsMid, bool clearsEnd) {
+void PlayerControl::ChessFly(int endCell, std::uint16_t midCaptured, std::uint16_t endCaptured) {
     const int size = pickedCount();
-    RoadInfo& end = board_.roads[movingOrder[kRouteFlyEnd]];
+    RoadInfo& end = board_.roads[endCell];
+    const bool clearsMid = midCaptured != 0;
+    const bool clearsEnd = endCaptured != 0;
+    flyMidCaptured_ = midCaptured;
+    flyEndCaptured_ = endCaptured;
     isMoving = true;
     context_.ports.sound->PlayFlySound();
     const glm::vec3 landing =
@@ -60,17 +64,17 @@ void PlayerControl::FireToFlypathEnd() {
         0.15, [this] { DestoryFlypathEndChess(); }, node_);
 }
 
-void PlayerControl::DestroyEnemiesOn(int cell) {
-    control_.KillChessOn(cell, playerColor);
+void PlayerControl::DestroyEnemiesOn(int cell, std::uint16_t captured) {
+    control_.KillChessOn(captured);
     context_.ports.effects->SpawnFire(board_.roads[cell].ChessPosition(0));
 }
 
 void PlayerControl::DestoryFlypathMidChess() {
-    DestroyEnemiesOn(movingOrder[kRouteFlyMid]);
+    DestroyEnemiesOn(movingOrder[kRouteFlyMid], flyMidCaptured_);
 }
 
 void PlayerControl::DestoryFlypathEndChess() {
-    DestroyEnemiesOn(movingOrder[kRouteFlyEnd]);
+    DestroyEnemiesOn(movingOrder[kRouteFlyEnd], flyEndCaptured_);
 }
 
 void PlayerControl::ChessFlyCompleted() {
@@ -78,18 +82,18 @@ void PlayerControl::ChessFlyCompleted() {
     isMoving = false;
 }
 
-bool PlayerControl::BackToAirport(int where) {
+bool PlayerControl::BackToAirport(unsigned pieces, bool finished) {
     bool any = false;
     for (int k = 0; k < kPiecesPerColor; ++k) {
-        if (chess[k] != nullptr && chess[k]->currentPosition() == where) {
-            ChessBackToAirport(k);
+        if ((pieces >> k & 1) != 0 && chess[k] != nullptr) {
+            ChessBackToAirport(k, finished);
             any = true;
         }
     }
     return any;
 }
 
-void PlayerControl::ChessBackToAirport(int k) {
+void PlayerControl::ChessBackToAirport(int k, bool finished) {
     ChessInfo& piece = *chess[k];
     RoadInfo& airport = board_.roads[basePosition()];
     const int from = piece.currentPosition();
@@ -97,7 +101,7 @@ void PlayerControl::ChessBackToAirport(int k) {
     piece.CurrentPosition(airport.index);
     piece.DisplayNumber(1);
     platform::Node& n = piece.node();
-    if (from == movingOrder[kRouteFinal]) {
+    if (finished) {
         piece.isCompleted = true;
         context_.tweens.Move(n, airport.ChessPosition(k), 1.0, platform::Ease::EaseInExpo,
                              [this, &piece] { BackedToAirport(piece); });
@@ -117,8 +121,12 @@ void PlayerControl::BackedToAirport(ChessInfo& piece) {
     if (!piece.isCompleted) piece.node().SetWorldRotation(ChessRotation(basePosition()));
 }
 
-bool PlayerControl::MoveCompletedChess() {
-    if (!BackToAirport(movingOrder[kRouteFinal])) return false;
+bool PlayerControl::MoveCompletedChess(const MatchEvents& ended) {
+    unsigned finished = 0;
+    for (const MatchEvent& e : ended) {
+        if (e.kind == MatchEvent::Finished && e.color == playerColor) finished |= 1u << e.a;
+    }
+    if (!BackToAirport(finished, true)) return false;
     context_.ports.sound->PlayCompletedSound();
     return true;
 }
@@ -137,9 +145,9 @@ platform::Task PlayerControl::KillAllChess(MatchEvents penalty) {
         effects.FireLightBall(g, 0.35f);
         co_await platform::WaitSeconds(0.3);
         if (e.kind == MatchEvent::PenaltyCell) {
-            BackToAirport(e.a);
+            BackToAirport(static_cast<std::uint8_t>(e.b), false);
         } else {
-            ChessBackToAirport(e.a);
+            ChessBackToAirport(e.a, false);
         }
         effects.SpawnFire(g);
         co_await platform::WaitSeconds(0.1);

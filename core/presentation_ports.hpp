@@ -79,6 +79,8 @@ class DicePort {
     virtual void TargetNumber(int n) { target_ = n; }
     virtual void Roll() { rolling_ = true; }
     virtual void StopRoll() { rolling_ = false; }
+    /// Hides the die (the HUD, when a new colour's turn starts).
+    virtual void Hidden() {}
     [[nodiscard]] virtual bool rolling() const { return rolling_; }
     /// The face the roll ends on.
     [[nodiscard]] virtual int number() const { return target_; }

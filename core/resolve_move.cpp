@@ -80,7 +80,7 @@ struct FiguresOnly {
     bool forward = true;
     int kills = 0;
     int distance = 0;
-    void Add(MoveLeg::Kind, int) {}
+    void Add(MoveLeg::Kind, int, std::uint16_t = 0) {}
 };
 
 /// Whether a plan type records the legs and settles the moved stack (the real move) or only
@@ -207,10 +207,20 @@ template <class Plan>
     plan.forward = walk.Run(step);
     int cur = walk.cell();
 
+    // Every enemy piece on the cell goes home, but the computer's figure counts the first enemy
+    // colour's pieces there (numberOfEnemyOnLocation), as the blocking comparisons do.
     auto capture = [&](MoveLeg::Kind kind, int cell) {
-        if (s.numberOfEnemyOnLocation(cell, color) == 0) return;
-        plan.kills += Capture(s, cell, color);
-        plan.Add(kind, cell);
+        const int enemies = s.numberOfEnemyOnLocation(cell, color);
+        if (enemies == 0) return;
+        plan.kills += enemies;
+        if constexpr (kRealMove<Plan>) {
+            const auto captured = static_cast<std::uint16_t>(s.Presence(cell) & s.InPlayBits() &
+                                                             ~(0x0fu << (4 * color)));
+            Capture(s, cell, color);
+            plan.Add(kind, cell, captured);
+        } else {
+            Capture(s, cell, color);
+        }
     };
     // Landing: capture, then at most one flight and one jump, in either order.
     capture(MoveLeg::Capture, cur);

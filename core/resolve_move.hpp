@@ -17,15 +17,21 @@ struct MoveLeg {
     enum Kind : std::uint8_t {
         Step,        // the stack steps onto `cell` (forward, rebound or bounce)
         Blocked,     // stopped with steps left: "Block" and a pause
-        Capture,     // the enemy pieces on `cell` go back to their airports; the stack settles
+        Capture,     // the enemy pieces `captured` on `cell` go back to their airports; the
+                     // stack settles
         Fly,         // the stack flies to `cell`, the flypath end
-        FlyCapture,  // a laser clears the enemy pieces on `cell` (flypath mid or end)
+        FlyCapture,  // a laser sends the enemy pieces `captured` on `cell` (flypath mid or
+                     // end) back to their airports
         Jump,        // the stack jumps to `cell`
         BlockJump,   // a jump was refused: "BlockJump"
         BlockFly,    // a flight was refused: "BlockFly"
     };
     Kind kind;
     std::int8_t cell;
+    /// Capture and FlyCapture: the pieces sent home, bit 4c + k for piece k of colour c (as
+    /// MatchState::Presence counts them); 0 for the other legs. (No default member initialiser:
+    /// a plan's legs are not zero-filled, Add sets every field.)
+    std::uint16_t captured;
 };
 
 /// What a move did.
@@ -36,13 +42,15 @@ struct MovePlan {
     std::int8_t from = kNoCell;
     std::int8_t to = kNoCell;  // where the stack ended
     bool forward = true;       // not blocked and not bounced (jumps and flights allowed)
-    /// The computer's figures: enemy pieces captured, and cells gained (12 on reaching the
-    /// final cell).
+    /// The computer's figures: enemy pieces captured (on each cell the first enemy colour's
+    /// pieces, numberOfEnemyOnLocation, even when a second enemy colour goes home too), and
+    /// cells gained (12 on reaching the final cell).
     int kills = 0;
     int distance = 0;
 
-    void Add(MoveLeg::Kind kind, int cell) {
-        if (count < kMaxLegs) legs[count++] = MoveLeg{kind, static_cast<std::int8_t>(cell)};
+    void Add(MoveLeg::Kind kind, int cell, std::uint16_t captured = 0) {
+        if (count < kMaxLegs)
+            legs[count++] = MoveLeg{kind, static_cast<std::int8_t>(cell), captured};
     }
 };
 

@@ -5,7 +5,8 @@
 namespace skyrace::core {
 
 void ThirdSixPenalty(MatchState& s, PlayerColor c, int triple6, MatchEvents& events) {
-    if (triple6 != 0 && triple6 != 1) return;
+    // A colour that has finished all its pieces keeps them: its extra roll only ends its turn.
+    if ((triple6 != 0 && triple6 != 1) || s.IsCompleted(c)) return;
     const bool all = triple6 == 0;
     const int airport = movingOrder[c][kRouteAirport];
     bool allHome = true;
@@ -16,7 +17,7 @@ void ThirdSixPenalty(MatchState& s, PlayerColor c, int triple6, MatchEvents& eve
     for (int k = 0; k < kPiecesPerColor; ++k) {
         const int cell = s.cell[c][k];
         if (cell != airport) {
-            events.Add(MatchEvent::PenaltyCell, c, cell);
+            events.Add(MatchEvent::PenaltyCell, c, cell, static_cast<int>(s.OwnOn(c, cell)));
             s.SendHome(c, cell);
         } else if (all && s.IsFinished(c, k)) {
             events.Add(MatchEvent::PenaltyFinished, c, k);

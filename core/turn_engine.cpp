@@ -114,12 +114,12 @@ platform::Task GameController::RollDice(PlayerColor c) {
         }
     }
     dice.isTouchScreenStopRoll = false;
-    // The face the die shows is the roll.
-    const int face = dice.number();
-    rolled_ =
-        Decide(Order{Order::Roll, static_cast<std::int8_t>(c), static_cast<std::int8_t>(face)})
-            .events;
-    context_.ports.log->Rolled(c, face);
+    // The die was told the number it stops on: that number is the roll.
+    const Outcome rolled =
+        Decide(Order{Order::Roll, static_cast<std::int8_t>(c), static_cast<std::int8_t>(n)});
+    rolled_ = rolled.events;
+    movable_ = rolled.movable;
+    context_.ports.log->Rolled(c, n);
     co_await WaitSeconds(0.5);
 }
 
@@ -239,7 +239,7 @@ platform::Task GameController::CheckComplete() {
     const PlayerColor c = currentPlayer();
     PlayerControl& p = *player[c];
     const MatchEvents ended = Decide(Order{Order::EndTurn, static_cast<std::int8_t>(c)}).events;
-    p.MoveCompletedChess();
+    p.MoveCompletedChess(ended);
     co_await WaitUntil([this] {
         for (const auto& q : player) {
             if (!q->isNoMovment()) return false;
@@ -256,7 +256,11 @@ platform::Task GameController::CheckComplete() {
         stage = GameStage::STAGE_GAMEOVER;
         co_return;
     }
-    if (state_.dice[c] != 6) {
+    // The door gave the colour that moved a bonus turn when it hands the turn back to it.
+    bool bonus = false;
+    for (const MatchEvent& e : ended)
+        bonus = bonus || (e.kind == MatchEvent::NextTurn && e.color == c);
+    if (!bonus) {
         FollowTurn();
         if (turnDelay) {
             turnDelay = false;

@@ -8,12 +8,20 @@
 // gives re-encodes into bytes that decode to the same value and re-encode identically (inputs
 // need not be canonical, so the first bytes may differ: a bool byte 2, a packed value in a
 // longer form than needed).
+//
+// For stored match states the property is the one records, resume and the network rely on:
+// every state the loader accepts takes any order the door accepts into a state that saves and
+// loads again, and an order the door refuses changes nothing.
 #include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/match_rules.hpp"
+#include "core/match_state.hpp"
+#include "core/rule_switches.hpp"
 #include "net/discovery_payload.hpp"
 #include "net/sync_state.hpp"
 #include "net/wire_messages.hpp"
@@ -123,6 +131,67 @@ inline bool CheckDiscoveryPayload(std::span<const std::uint8_t> data) {
         ok = back.ok() && back.value() == text && ok;
     }
     return ok;
+}
+
+/// A stored match state (the first bytes, as many as the stored form has), then optionally one
+/// byte per rule switch (taken into the switch's range); without them rule sets A and B both
+/// play. Every order of every kind, of every colour (and two that are none), with every number
+/// and cell in range and one beyond each end, goes to a copy of the loaded state.
+inline bool CheckMatchOrders(std::span<const std::uint8_t> data) {
+    using namespace skyrace::core;
+    const std::size_t stored = SaveMatchState(MatchState{}).size();
+    const std::vector<std::uint8_t> bytes(data.begin(),
+                                          data.begin() + std::min(data.size(), stored));
+    std::string why;
+    const auto loaded = LoadMatchState(bytes, &why);
+    if (!loaded) return !why.empty();
+    if (SaveMatchState(*loaded) != bytes) return false;
+    std::vector<RuleParameter> rules;
+    if (const auto extra = data.subspan(bytes.size()); extra.size() >= kRuleSwitches.size()) {
+        RuleParameter r;
+        for (std::size_t k = 0; k < kRuleSwitches.size(); ++k) {
+            const RuleSwitch& sw = kRuleSwitches[k];
+            r.SetField(static_cast<int>(k), sw.lo + extra[k] % (sw.hi - sw.lo + 1));
+        }
+        rules.push_back(r);
+    } else {
+        rules = {RuleParameter::SetA(), RuleParameter::SetB()};
+    }
+    // The numbers each kind reads: a dice number, a cell, a count; the others read none.
+    const auto values = [](Order::Kind kind) -> std::pair<int, int> {
+        switch (kind) {
+            case Order::Roll:
+                return {0, 7};
+            case Order::Touch:
+                return {-1, kBoardCells};
+            case Order::HowMany:
+                return {-1, kPiecesPerColor + 1};
+            default:
+                return {0, 0};
+        }
+    };
+    for (const RuleParameter& rule : rules) {
+        for (int kind = Order::Roll; kind <= Order::TakeOver; ++kind) {
+            const auto [lo, hi] = values(static_cast<Order::Kind>(kind));
+            for (int color = -1; color <= kColors; ++color) {
+                for (int value = lo; value <= hi; ++value) {
+                    MatchState s = *loaded;
+                    const Order order{static_cast<Order::Kind>(kind),
+                                      static_cast<std::int8_t>(color),
+                                      static_cast<std::int8_t>(value)};
+                    const Outcome out = Apply(s, rule, order);
+                    if (!out.accepted()) {
+                        if (!(s == *loaded) || out.events.size() != 0) return false;
+                        continue;
+                    }
+                    if (!CheckMatchState(s).empty()) return false;
+                    const auto again = LoadMatchState(SaveMatchState(s));
+                    if (!again || !(*again == s)) return false;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace skyrace::fuzz

@@ -47,8 +47,7 @@ BoardScene::BoardScene(platform::Scheduler& scheduler, platform::Tweens& tweens,
 
     pivot.SetLocalRotation(platform::Yaw(kHomeAngle));
     platform::Node& cam = camera.node();
-    cam.SetLocalPosition(
-        {0.0f, kHomeHeight, -std::sqrt(kHomeDistance * kHomeDistance - kHomeHeight * kHomeHeight)});
+    cam.SetLocalPosition(HomePose().CameraOffset());
     platform::LookAt(cam, pivot.WorldPosition());
     camera.nearClip = 20.0f;
     camera.farClip = 200.0f;
@@ -66,6 +65,7 @@ BoardScene::BoardScene(platform::Scheduler& scheduler, platform::Tweens& tweens,
     label.size = {400.0f, 60.0f};
     label.align = platform::TextAlign::Left;
 
+    outline_ = BoardOutline(match->board.board);
     SetTheme(theme_);
     SetScreenSize(1280, 720);
 }
@@ -77,7 +77,11 @@ BoardScene::~BoardScene() {
 
 void BoardScene::SetScreenSize(int width, int height) {
     camera.SetScreenSize(width, height);
-    camera.fieldOfView = VerticalFieldOfView(kHFieldOfView, camera.aspect());
+    camera.fieldOfView = FitFieldOfView(HomePose(), camera.aspect(), outline_);
+}
+
+OrbitPose BoardScene::HomePose() {
+    return {glm::vec3(0.0f), kHomeAngle, kHomeDistance, kHomeHeight};
 }
 
 void BoardScene::SetTheme(int theme) {

@@ -5,6 +5,7 @@
 // background, and the "UI Root" with a title label. The app's window and screenshot modes show
 // it; tests render it and look at its pixels.
 #include <memory>
+#include <vector>
 
 #include "core/game_rule.hpp"
 #include "core/match.hpp"
@@ -17,12 +18,14 @@
 #include "platform/tween.hpp"
 #include "platform/widgets.hpp"
 #include "presentation/scene_lights.hpp"
+#include "presentation/view_camera.hpp"
 
 namespace skyrace::presentation {
 
 /// The home view of the match camera: the pivot at the board's centre, the camera on an orbit
 /// of radius kHomeDistance at kHomeHeight above the pivot (about 55 degrees down), turned so
-/// that Red's corner is nearest; the zoom keeps kHFieldOfView across the screen.
+/// that Red's corner is nearest; the zoom is fitted so that the whole board shows on every
+/// screen (FitFieldOfView). kHFieldOfView is the horizontal view of a fixed-ratio camera.
 inline constexpr float kHomeDistance = 74.0f;
 inline constexpr float kHomeHeight = 60.5f;
 inline constexpr float kHomeAngle = 180.0f;
@@ -54,7 +57,7 @@ class BoardScene {
                int theme);
     ~BoardScene();
 
-    /// Screen size in pixels: sets the cameras' aspect and the home zoom.
+    /// Screen size in pixels: sets the cameras' aspect and the home zoom that frames the board.
     void SetScreenSize(int width, int height);
     /// Switches the theme: colour scheme, lights and background.
     void SetTheme(int theme);
@@ -75,8 +78,12 @@ class BoardScene {
     /// A placed piece's node (colour, piece number), for tests and tools.
     [[nodiscard]] platform::Node& Piece(int colour, int number) const;
 
+    /// The camera's home view.
+    [[nodiscard]] static OrbitPose HomePose();
+
   private:
     platform::Node& plate_;
+    std::vector<glm::vec3> outline_;
     int theme_ = 0;
 };
 

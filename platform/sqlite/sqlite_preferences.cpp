@@ -1,12 +1,15 @@
 #include "platform/sqlite/sqlite_preferences.hpp"
 
 #include <sqlite3.h>
+#include <stdlib.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -22,6 +25,10 @@ constexpr int kApplicationId = 0x536B7952;
 constexpr int kSchemaVersion = 1;
 // Another process of the game (a second player on this machine) may hold the write lock briefly.
 constexpr int kBusyTimeoutMs = 500;
+
+// The logs sqlite3 may leave beside a store: a WAL with commits not yet in the file, or the
+// journal of a transaction to roll back.
+constexpr std::string_view kLogSuffixes[] = {"-wal", "-journal"};
 
 constexpr std::string_view kTypeInt = "int";
 constexpr std::string_view kTypeFloat = "float";
@@ -156,12 +163,18 @@ struct ResetOnExit {
     }
 };
 
-// Any form of the file that sqlite3 itself calls damaged counts as damaged; everything else
-// (locks, permissions, a full disk) is a failure that must not cost the user the file.
-bool IsDamage(int rc) {
+}  // namespace
+
+// Any form of the file that sqlite3 itself calls damaged counts as damaged, and a lock held past
+// the busy timeout as busy; everything else (permissions, a full disk) is a failure that must not
+// cost the user the file.
+SqlitePreferences::OpenOutcome SqlitePreferences::OutcomeOf(int rc) {
     const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return OpenOutcome::Damaged;
+    return primary == SQLITE_BUSY ? OpenOutcome::Busy : OpenOutcome::Failed;
 }
+
+namespace {
 
 // The value of a row whose type and value are columns `column` and `column + 1`; absent, with a
 // logged error, when the row holds no valid value of its type.
@@ -212,7 +225,7 @@ SqlitePreferences::~SqlitePreferences() {
     if (!hasPending()) return;
     // There is no later Flush: a process holding the file gets one more busy timeout.
     std::string why;
-    if (Commit(why) || Commit(why)) return;
+    if (Save(why) || Save(why)) return;
     LogError("cannot write preferences to '{}' ({}); the changes were not saved", file_.string(),
              why);
 }
@@ -240,13 +253,26 @@ void SqlitePreferences::Open() {
     Close();
     // A sound file that must stay as it is still gives its values.
     std::string readWhy;
-    if (outcome != OpenOutcome::Damaged && LoadReadOnly(readWhy)) {
+    std::string stale;
+    const bool read = outcome != OpenOutcome::Damaged && LoadReadOnly(readWhy, stale);
+    const std::string values =
+        stale.empty() ? std::string("its values are used") : stale + ", so older values are used";
+    if (outcome == OpenOutcome::Busy) {
+        reopenAtSave_ = true;
+        LogError(read ? "preferences file '{}' is locked by another process ({}); {}, and changes "
+                        "are kept in memory until a save finds it free: each save tries again"
+                      : "preferences file '{}' is locked by another process ({}) and cannot be "
+                        "read ({}); preferences start empty, and each save tries the file again",
+                 file_.string(), why, read ? values : readWhy);
+        return;
+    }
+    if (read) {
         LogError(outcome == OpenOutcome::Newer
-                     ? "preferences file '{}' {}; it is left as it is and its values are used, "
-                       "but changes are kept in memory for this run only and will not be saved"
-                     : "cannot write preferences file '{}' ({}); its values are used, but "
-                       "changes are kept in memory for this run only and will not be saved",
-                 file_.string(), why);
+                     ? "preferences file '{}' {}; it is left as it is and {}, but changes are "
+                       "kept in memory for this run only and will not be saved"
+                     : "cannot write preferences file '{}' ({}); {}, but changes are kept in "
+                       "memory for this run only and will not be saved",
+                 file_.string(), why, values);
         return;
     }
     if (outcome == OpenOutcome::Newer) why += ", and its table cannot be read: " + readWhy;
@@ -271,13 +297,13 @@ SqlitePreferences::OpenOutcome SqlitePreferences::TryOpen(std::string& why) {
     db_.reset(raw);  // a handle comes back even on failure and must be closed
     if (openRc != SQLITE_OK) {
         why = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(openRc);
-        return IsDamage(openRc) ? OpenOutcome::Damaged : OpenOutcome::Failed;
+        return OutcomeOf(openRc);
     }
     sqlite3* db = db_.get();
     sqlite3_busy_handler(db, WaitBriefly, &busySince_);
     const auto fail = [&](int rc) {
         why = sqlite3_errmsg(db);
-        return IsDamage(rc) ? OpenOutcome::Damaged : OpenOutcome::Failed;
+        return OutcomeOf(rc);
     };
     if (sqlite3_db_readonly(db, "main") == 1) {
         why = "the file is write-protected";
@@ -292,7 +318,7 @@ SqlitePreferences::OpenOutcome SqlitePreferences::TryOpen(std::string& why) {
     const RollbackOnExit rollback{db};
     Contents contents;
     if (const int rc = Inspect(db, contents, why); rc != SQLITE_OK) {
-        return IsDamage(rc) ? OpenOutcome::Damaged : OpenOutcome::Failed;
+        return OutcomeOf(rc);
     }
     if (!contents.ours && !contents.empty) {
         why = "a database of another program";
@@ -347,64 +373,114 @@ SqlitePreferences::OpenOutcome SqlitePreferences::TryOpen(std::string& why) {
     return OpenOutcome::Ready;
 }
 
-bool SqlitePreferences::LoadReadOnly(std::string& why) {
+bool SqlitePreferences::LoadReadOnly(std::string& why, std::string& stale) {
+    stale.clear();
+    if (LoadFrom(file_.string(), SQLITE_OPEN_READONLY, why)) return true;
     // The plain read-only form needs a WAL index beside the file, which a read-only folder or a
-    // full disk cannot give; then only the immutable form reads. The first failure tells why.
-    why.clear();
-    for (const auto& [name, flags] :
-         {std::pair{file_.string(), SQLITE_OPEN_READONLY},
-          {ImmutableUri(file_), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI}}) {
-        Close();
-        sqlite3* raw = nullptr;
-        const int openRc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
-        db_.reset(raw);
-        std::string failure;
-        if (openRc != SQLITE_OK) {
-            failure = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(openRc);
-        } else {
-            sqlite3* db = db_.get();
-            sqlite3_busy_handler(db, WaitBriefly, &busySince_);
-            MemoryPreferences values;
-            // One read transaction, so the values are those of one moment.
-            const auto load = [&]() -> int {
-                const auto failed = [&](int rc) {
-                    if (failure.empty()) failure = sqlite3_errmsg(db);
-                    return rc;
-                };
-                if (const int rc = Exec(db, "BEGIN"); rc != SQLITE_OK) return failed(rc);
-                const RollbackOnExit rollback{db};
-                Contents contents;
-                if (const int rc = Inspect(db, contents, failure); rc != SQLITE_OK) return rc;
-                if (!contents.ours) {
-                    failure = contents.empty ? "it holds no preferences" : "not a store of ours";
-                    return SQLITE_ERROR;
-                }
-                sqlite3_stmt* rows = nullptr;
-                if (const int rc = sqlite3_prepare_v2(
-                        db, "SELECT key, type, value FROM preferences", -1, &rows, nullptr);
-                    rc != SQLITE_OK) {
-                    return failed(rc);
-                }
-                const Statement finalize(rows);
-                int rc = SQLITE_OK;
-                while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
-                    const std::string_view key(
-                        reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)),
-                        static_cast<std::size_t>(sqlite3_column_bytes(rows, 0)));
-                    if (auto value = DecodeValue(rows, 1, key)) values.Write(key, *value);
-                }
-                return rc == SQLITE_DONE ? SQLITE_OK : failed(rc);
-            };
-            if (load() == SQLITE_OK) {
-                Close();
-                pending_ = std::move(values);
-                return true;
-            }
-        }
-        if (why.empty()) why = failure;
+    // full disk cannot give; then only the immutable form reads the file in place. It ignores a
+    // log left beside the file, so with one the store is read through a private copy.
+    std::vector<std::filesystem::path> logs;
+    for (const std::string_view suffix : kLogSuffixes) {
+        std::error_code error;
+        const std::filesystem::path log = WithSuffix(file_, suffix);
+        if (std::filesystem::file_size(log, error) > 0 && !error) logs.push_back(log);
     }
-    Close();
-    return false;
+    if (!logs.empty()) {
+        std::string copyWhy;
+        if (LoadCopy(copyWhy)) return true;
+        stale = "its latest values could not be read (its log '" + logs.front().string() +
+                "' needs a private copy: " + copyWhy + ")";
+    }
+    std::string immutableWhy;
+    return LoadFrom(ImmutableUri(file_), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, immutableWhy);
+}
+
+bool SqlitePreferences::LoadCopy(std::string& why) {
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) {
+        why = "no temporary folder: " + error.message();
+        return false;
+    }
+    // mkdtemp makes the folder with mode 0700: no other user sees the copy.
+    std::string folder = (base / "skyrace-preferences-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        why = "cannot make a folder in '" + base.string() + "': " + std::strerror(errno);
+        return false;
+    }
+    const struct RemoveOnExit {
+        std::filesystem::path folder;
+        ~RemoveOnExit() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } remove{folder};
+    const std::filesystem::path copy = remove.folder / file_.filename();
+    const auto copyFile = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
+        std::filesystem::copy_file(from, to, error);
+        // The copy is written by sqlite3 when it replays the log, whatever the original's mode.
+        if (!error) {
+            std::filesystem::permissions(
+                to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                error);
+        }
+        if (error) why = "cannot copy '" + from.string() + "': " + error.message();
+        return !error;
+    };
+    if (!copyFile(file_, copy)) return false;
+    for (const std::string_view suffix : kLogSuffixes) {
+        const std::filesystem::path log = WithSuffix(file_, suffix);
+        std::error_code absent;
+        if (std::filesystem::exists(log, absent) && !copyFile(log, WithSuffix(copy, suffix))) {
+            return false;
+        }
+    }
+    return LoadFrom(copy.string(), SQLITE_OPEN_READWRITE, why);
+}
+
+bool SqlitePreferences::LoadFrom(const std::string& name, int flags, std::string& why) {
+    sqlite3* raw = nullptr;
+    const int openRc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    const std::unique_ptr<sqlite3, DbCloser> db(raw);  // closed before a copy is removed
+    if (openRc != SQLITE_OK) {
+        why = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(openRc);
+        return false;
+    }
+    sqlite3_busy_handler(raw, WaitBriefly, &busySince_);
+    const auto failed = [&](int rc) {
+        if (why.empty()) why = sqlite3_errmsg(raw);
+        return rc;
+    };
+    why.clear();
+    MemoryPreferences values;
+    // One read transaction, so the values are those of one moment.
+    const auto load = [&]() -> int {
+        if (const int rc = Exec(raw, "BEGIN"); rc != SQLITE_OK) return failed(rc);
+        const RollbackOnExit rollback{raw};
+        Contents contents;
+        if (const int rc = Inspect(raw, contents, why); rc != SQLITE_OK) return rc;
+        if (!contents.ours) {
+            why = contents.empty ? "it holds no preferences" : "not a store of ours";
+            return SQLITE_ERROR;
+        }
+        sqlite3_stmt* rows = nullptr;
+        if (const int rc = sqlite3_prepare_v2(raw, "SELECT key, type, value FROM preferences", -1,
+                                              &rows, nullptr);
+            rc != SQLITE_OK) {
+            return failed(rc);
+        }
+        const Statement finalize(rows);
+        int rc = SQLITE_OK;
+        while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+            const std::string_view key(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)),
+                                       static_cast<std::size_t>(sqlite3_column_bytes(rows, 0)));
+            if (auto value = DecodeValue(rows, 1, key)) values.Write(key, *value);
+        }
+        return rc == SQLITE_DONE ? SQLITE_OK : failed(rc);
+    };
+    if (load() != SQLITE_OK) return false;
+    stored_ = std::move(values);
+    return true;
 }
 
 bool SqlitePreferences::MoveAside(std::string& why) {
@@ -429,7 +505,7 @@ bool SqlitePreferences::MoveAside(std::string& why) {
 }
 
 std::optional<PreferenceValue> SqlitePreferences::ReadStored(std::string_view key) const {
-    if (!db_) return std::nullopt;
+    if (!db_) return stored_.Read(key);
     sqlite3_stmt* statement = select_.get();
     const ResetOnExit reset{statement};
     BindText(statement, 1, key);
@@ -458,23 +534,37 @@ void SqlitePreferences::Write(std::string_view key, PreferenceValue value) {
 
 void SqlitePreferences::DeleteKey(std::string_view key) {
     pending_.DeleteKey(key);
-    if (db_) pendingDeletes_.emplace(key);
+    pendingDeletes_.emplace(key);
 }
 
 bool SqlitePreferences::hasPending() const {
-    return db_ && (!pending_.entries().empty() || !pendingDeletes_.empty());
+    return (db_ || reopenAtSave_) && (!pending_.entries().empty() || !pendingDeletes_.empty());
 }
 
 void SqlitePreferences::Flush() {
     if (!hasPending()) return;
     std::string why;
-    if (!Commit(why)) {
+    if (!Save(why)) {
         LogError("cannot write preferences to '{}' ({}); the changes are kept for the next try",
                  file_.string(), why);
-        return;
     }
+}
+
+bool SqlitePreferences::Save(std::string& why) {
+    if (!db_) {
+        if (TryOpen(why) != OpenOutcome::Ready) {
+            Close();
+            return false;
+        }
+        reopenAtSave_ = false;
+        stored_ = MemoryPreferences();  // from now on the file's rows are read
+        LogInfo("preferences file '{}' can be written again; changes are saved to it",
+                file_.string());
+    }
+    if (!Commit(why)) return false;
     pending_ = MemoryPreferences();
     pendingDeletes_.clear();
+    return true;
 }
 
 bool SqlitePreferences::Commit(std::string& why) {

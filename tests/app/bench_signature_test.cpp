@@ -44,7 +44,7 @@ TEST_P(BenchSignature, TheRulesAloneGiveTheSameValue) {
 INSTANTIATE_TEST_SUITE_P(
     Seeds, BenchSignature,
     ::testing::Values(SignatureCase{"TenFromSeed100", 100, 10, "77de453bb22d5f74", false},
-                      SignatureCase{"FiveHundredFromSeed100", 100, 500, "7e65f95d4a88d372", true}),
+                      SignatureCase{"FiveHundredFromSeed100", 100, 500, "00fd70320163ec72", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

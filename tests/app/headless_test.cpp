@@ -233,6 +233,36 @@ TEST(HeadlessCommand, PrintsSeedFirstAndGameOverAndHashLast) {
     EXPECT_EQ(tail.size(), std::string("gameover Red Blue\nhash 0123456789abcdef\n").size());
 }
 
+// `--board` adds the final board, as the console's `board` command prints it, just before the
+// hash line and changes nothing else. In this match Yellow's extra roll after its last piece is
+// its third six (rule set A): Yellow keeps its place and every finished piece.
+TEST(HeadlessCommand, BoardPrintsTheFinalPositionBeforeTheHash) {
+    const std::string match =
+        "--headless --seed 583 --players ai,ai,ai,ai --levels low,mid,high,mid";
+    int status = 1;
+    const std::string plain = RunCommand(match, &status);
+    ASSERT_EQ(status, 0);
+    const std::string out = RunCommand(match + " --board", &status);
+    ASSERT_EQ(status, 0);
+    const std::size_t over = out.rfind("\ngameover ");
+    const std::size_t hash = out.rfind("\nhash ");
+    ASSERT_NE(over, std::string::npos);
+    ASSERT_NE(hash, std::string::npos);
+    const std::size_t boardAt = out.find('\n', over + 1) + 1;
+    const std::string board = out.substr(boardAt, hash + 1 - boardAt);
+    EXPECT_EQ(out.substr(0, boardAt) + out.substr(hash + 1), plain);
+    EXPECT_EQ(out.substr(over + 1, boardAt - over - 1), "gameover Green Yellow Red Blue\n");
+    std::string yellow;
+    for (int k = 0; k < 4; ++k)
+        yellow += "piece Yellow " + std::to_string(k) + " 83 1\n";
+    EXPECT_NE(board.find("piece Red 0 80 1\n"), std::string::npos) << board;
+    EXPECT_NE(board.find(yellow + "end\n"), std::string::npos) << board;
+    int lines = 0;
+    for (char ch : board)
+        lines += ch == '\n';
+    EXPECT_EQ(lines, 4 * 4 + 1);
+}
+
 TEST(HeadlessCommand, RepeatedSetsAllApply) {
     int status = 0;
     // Three settings on one command line: each of them takes effect.

@@ -144,6 +144,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "piece Red 0 10 0\npiece Red 1 10 0\npiece Red 2 80 0\npiece Red 3 80 0\n"
                  "piece Green 0 21 0\npiece Green 1 11 0\npiece Green 2 81 0\n"
                  "piece Green 3 81 0\nend\n"},
+        // The computer counts a capture as the first enemy colour's pieces on the cell
+        // (numberOfEnemyOnLocation), as the blocking does, not every piece that goes home.
+        Scenario{"HighCountsOnlyTheFirstEnemyColourOfASharedCell",
+                 "players human human human human\nlevel Red high\n"
+                 "place Red 0 10\nplace Red 1 20\nplace Green 0 11\nplace Blue 0 11\n"
+                 "place Blue 1 11\nplace Yellow 0 21\nplace Yellow 1 21\nroll Red 1\nai Red\n",
+                 "ai 20\n"},
+        Scenario{"HighCountsTheFirstEnemyColourOfEachShotCell",
+                 "players human human human human\nlevel Red high\n"
+                 "place Red 0 46\nplace Red 1 20\nplace Green 0 8\nplace Yellow 0 8\n"
+                 "place Yellow 1 8\nplace Yellow 2 22\nplace Yellow 3 22\nroll Red 2\nai Red\n",
+                 "ai 20\n"},
         Scenario{"CommentsAndBlankLinesAreIgnored",
                  "# a scenario\n\n   \nplayers human none none none  # Red alone\n"
                  "\tcell 80\t\r\n# cell 81\n",

@@ -111,8 +111,8 @@ class MatchFixture : public ::testing::Test {
     /// The turn engine's end of the turn: the state's step, then the pieces on the final cell
     /// shown going home. Whether any went.
     bool EndTurn(PlayerColor c) {
-        (void)control.Decide(Order{Order::EndTurn, static_cast<std::int8_t>(c)});
-        return P(c).MoveCompletedChess();
+        const Outcome ended = control.Decide(Order{Order::EndTurn, static_cast<std::int8_t>(c)});
+        return P(c).MoveCompletedChess(ended.events);
     }
 
     // The rules' answers on the match's state.

@@ -137,6 +137,116 @@ INSTANTIATE_TEST_SUITE_P(
                       BadBytes{"TurnOutOfRange", 1 + 52, 5, "turn"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+/// Red and Green in play, Red to move after a 3, with a stack of two Red pieces on cell 10, a
+/// lone Red piece on cell 20, a Green piece on cell 30 and the rest at home.
+MatchState Crowded() {
+    MatchState s = RedToMove(3);
+    EXPECT_EQ(PlacePiece(s, kRed, 0, 10), "");
+    EXPECT_EQ(PlacePiece(s, kRed, 1, 10), "");
+    EXPECT_EQ(PlacePiece(s, kRed, 2, 20), "");
+    EXPECT_EQ(PlacePiece(s, kGreen, 0, 30), "");
+    return s;
+}
+
+void Pick(MatchState& s, int cell, int mask, int base) {
+    s.pickCell = static_cast<std::int8_t>(cell);
+    s.pickMask = static_cast<std::uint8_t>(mask);
+    s.pickBase = static_cast<std::int8_t>(base);
+}
+
+void FinishAll(MatchState& s, PlayerColor c) {
+    for (int k = 0; k < kPiecesPerColor; ++k)
+        EXPECT_TRUE(SetFinished(s, c, k, true));
+}
+
+void TakePlace(MatchState& s, PlayerColor c) {
+    s.completed = static_cast<std::uint8_t>(s.completed | 1u << c);
+    s.winOrder[s.winCount++] = static_cast<std::int8_t>(c);
+}
+
+struct Impossible {
+    const char* name;
+    void (*change)(MatchState&);
+    const char* reason;
+};
+
+class LoadRefusesPosition : public ::testing::TestWithParam<Impossible> {};
+
+// Positions no match reaches, each a small change of a sound one, are refused with their reason
+// both by the check and by the loader of the stored form.
+TEST_P(LoadRefusesPosition, WithItsReason) {
+    MatchState s = Crowded();
+    ASSERT_EQ(CheckMatchState(s), "");
+    GetParam().change(s);
+    EXPECT_NE(CheckMatchState(s).find(GetParam().reason), std::string::npos) << CheckMatchState(s);
+    std::string why;
+    EXPECT_FALSE(LoadMatchState(SaveMatchState(s), &why).has_value());
+    EXPECT_EQ(why, CheckMatchState(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadRefusesPosition,
+    ::testing::Values(
+        Impossible{"LonePieceAtPlace83", [](MatchState& s) { s.level[kRed][2] = 83; },
+                   "cell 20 has no place 83"},
+        Impossible{"HomePieceAtPlace50", [](MatchState& s) { s.level[kRed][3] = 50; },
+                   "at home has stack place 50"},
+        Impossible{"TwoPiecesAtOnePlace", [](MatchState& s) { s.level[kRed][1] = 0; },
+                   "cell 10 has no place 0"},
+        Impossible{"NegativePlace", [](MatchState& s) { s.level[kRed][1] = -1; },
+                   "cell 10 has no place -1"},
+        Impossible{"TwoColoursOnOneCell", [](MatchState& s) { s.Put(kGreen, 0, 10, 2); },
+                   "two colours share cell 10"},
+        Impossible{"PickBaseMinus128", [](MatchState& s) { Pick(s, 10, 0b0011, -128); },
+                   "pick base -128"},
+        Impossible{"PickBase100", [](MatchState& s) { Pick(s, 10, 0b0011, 100); }, "pick base 100"},
+        Impossible{"PickOfTheBottomPiece", [](MatchState& s) { Pick(s, 10, 0b0001, 0); },
+                   "not the top"},
+        Impossible{"PickBaseWithoutAPick", [](MatchState& s) { Pick(s, kNoCell, 0, 1); },
+                   "bad pick"},
+        Impossible{"PickInTheRollStage",
+                   [](MatchState& s) {
+                       Pick(s, 20, 0b0100, 0);
+                       s.stage = GameStage::STAGE_ROLL;
+                   },
+                   "outside the move stage"},
+        Impossible{"DiceOfAColourNotInPlay", [](MatchState& s) { s.dice[kBlue] = 4; },
+                   "Blue does not play"},
+        Impossible{"OverInTheRollStage",
+                   [](MatchState& s) {
+                       s.stage = GameStage::STAGE_ROLL;
+                       s.over = 1;
+                   },
+                   "over outside the game-over stage"},
+        Impossible{"GameOverStageGoingOn",
+                   [](MatchState& s) { s.stage = GameStage::STAGE_GAMEOVER; },
+                   "game-over stage with the match going on"},
+        Impossible{"PlayOrderStageWithPiecesOnTheTrack",
+                   [](MatchState& s) { s.stage = GameStage::STAGE_START; },
+                   "before the play order is settled"},
+        Impossible{"RollCompleteStage",
+                   [](MatchState& s) { s.stage = GameStage::STAGE_ROLL_COMPLETE; },
+                   "never roll-complete"},
+        Impossible{"FinishedColourWithUnfinishedPieces",
+                   [](MatchState& s) { TakePlace(s, kGreen); },
+                   "Green has finished with unfinished pieces"},
+        Impossible{"EveryPieceFinishedWithoutAPlace", [](MatchState& s) { FinishAll(s, kGreen); },
+                   "holds no place"},
+        Impossible{"AnotherColourOnItsFinalCell",
+                   [](MatchState& s) {
+                       s.stage = GameStage::STAGE_CHECK_COMPLETE;
+                       s.Put(kGreen, 0, movingOrder[kGreen][kRouteFinal], 0);
+                   },
+                   "Green rests on its final cell"},
+        Impossible{"MoveWithoutARoll", [](MatchState& s) { s.dice[kRed] = 0; }, "without a roll"},
+        Impossible{"FinishedColourToMove",
+                   [](MatchState& s) {
+                       FinishAll(s, kRed);
+                       TakePlace(s, kRed);
+                   },
+                   "finished colour is in the move stage"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct Refused {
     const char* name;
     Order order;
@@ -208,6 +318,40 @@ TEST(Door, APickTheMoveAndTheEndOfTheTurnInOrder) {
     ASSERT_TRUE(o.accepted());
     EXPECT_EQ(s.Current(), kGreen);
     EXPECT_EQ(s.stage, GameStage::STAGE_ROLL);
+}
+
+// A colour that finishes its last piece with its second six rolls once more; when that roll is
+// its third six, the penalty of either kind leaves it as it is (finished, in the finishing order)
+// and the turn simply passes.
+TEST(Door, TheThirdSixOfAFinishedColourEndsItsTurnAndTakesNothingBack) {
+    for (const int triple6 : {0, 1}) {
+        SCOPED_TRACE(triple6);
+        RuleParameter r = RuleParameter::SetA();
+        r.triple6 = triple6;
+        MatchState s = MatchState::Start(0b0111, 0);
+        for (int k = 1; k < kPiecesPerColor; ++k)
+            ASSERT_TRUE(SetFinished(s, kRed, k, true));
+        ASSERT_EQ(PlacePiece(s, kRed, 0, movingOrder[kRed][kRouteHomeEntrance]), "");
+        ASSERT_TRUE(SetUpRoll(s, kRed, 1));
+        ASSERT_TRUE(Apply(s, r, O(Order::Roll, kRed, 6)).accepted());
+        ASSERT_TRUE(
+            Apply(s, r, O(Order::Touch, kRed, movingOrder[kRed][kRouteHomeEntrance])).accepted());
+        ASSERT_TRUE(Apply(s, r, O(Order::Confirm, kRed)).accepted());
+        ASSERT_TRUE(Apply(s, r, O(Order::EndTurn, kRed)).events.Has(MatchEvent::ColourFinished));
+        ASSERT_EQ(s.Current(), kRed);  // the six gives another roll
+        const Outcome o = Apply(s, r, O(Order::Roll, kRed, 6));
+        ASSERT_TRUE(o.accepted());
+        EXPECT_FALSE(o.events.Has(MatchEvent::Penalty));
+        EXPECT_TRUE(o.events.Has(MatchEvent::TurnPassed));
+        EXPECT_EQ(s.finished[kRed], 0b1111);
+        EXPECT_TRUE(s.IsCompleted(kRed));
+        EXPECT_EQ(s.Current(), kGreen);
+        EXPECT_EQ(CheckMatchState(s), "");
+        // The position the old penalty left: the winner's pieces unfinished again.
+        MatchState lost = s;
+        lost.finished[kRed] = 0;
+        EXPECT_NE(CheckMatchState(lost), "");
+    }
 }
 
 TEST(Door, ALeavingColourIsPlayedByTheComputerOnEveryDevice) {

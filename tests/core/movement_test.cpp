@@ -742,7 +742,7 @@ TEST_F(MatchFixture, CapturedStackOfThreeGoesBackPieceByPieceIntoItsSlots) {
 TEST_F(MatchFixture, KillChessOnACellWithoutEnemiesDoesNothing) {
     Start(RuleParameter::SetA());
     Place(kRed, {0}, 10);
-    EXPECT_FALSE(control.KillChessOn(10, kRed));
+    EXPECT_FALSE(control.KillChessOn(0));
     EXPECT_FALSE(control.CanKillChessOn(10, kRed));
     EXPECT_TRUE(control.CanKillChessOn(10, kGreen));
     EXPECT_EQ(CellOf(kRed, 0), 10);

@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     Targets, FuzzCorpusTest,
     ::testing::Values(CorpusCase{"wire_message", &skyrace::fuzz::CheckWireMessage},
                       CorpusCase{"sync_state", &skyrace::fuzz::CheckSyncState},
-                      CorpusCase{"discovery_payload", &skyrace::fuzz::CheckDiscoveryPayload}),
+                      CorpusCase{"discovery_payload", &skyrace::fuzz::CheckDiscoveryPayload},
+                      CorpusCase{"match_state", &skyrace::fuzz::CheckMatchOrders}),
     [](const auto& info) { return std::string(info.param.target); });
 
 }  // namespace

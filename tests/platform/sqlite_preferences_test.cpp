@@ -28,6 +28,12 @@ std::string ReadBytes(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::filesystem::path WithSuffix(const std::filesystem::path& file, const char* suffix) {
+    std::filesystem::path result = file;
+    result += suffix;
+    return result;
+}
+
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -267,6 +273,14 @@ bool MakeDiskFull(const std::filesystem::path&) {
     return setrlimit(RLIMIT_FSIZE, &none) == 0;
 }
 
+// The exit status of a child that checked `ok`; a failing child shows what it logged.
+int ChildVerdict(bool ok, const CapturingLogSink& log) {
+    for (const CapturingLogSink::Line& line : log.lines()) {
+        if (!ok) std::cerr << "logged: " << line.text << '\n';
+    }
+    return ok ? 0 : 1;
+}
+
 struct Unwritable {
     const char* name;
     // Run in the child before it opens the store in `folder`.
@@ -298,10 +312,7 @@ TEST_P(UnwritableStoreTest, IsReadAndChangesStayInMemory) {
         }
         ok = ok && childLog.Count(LogLevel::Error) == 1 &&
              childLog.Contains(LogLevel::Error, "will not be saved");
-        for (const CapturingLogSink::Line& line : childLog.lines()) {
-            if (!ok) std::cerr << "logged: " << line.text << '\n';
-        }
-        return ok ? 0 : 1;
+        return ChildVerdict(ok, childLog);
     });
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);
@@ -314,6 +325,104 @@ INSTANTIATE_TEST_SUITE_P(Places, UnwritableStoreTest,
                          ::testing::Values(Unwritable{"ReadOnlyFolder", MakeFolderReadOnly},
                                            Unwritable{"FullDisk", MakeDiskFull}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Leaves `file` as a writer killed after running `sql` leaves it, with its log `file` + `suffix`
+// and no WAL index beside it. The file held PlayMenu-2-0 = 3 and a few pages of other keys.
+void LeaveAsAKilledWriter(const std::filesystem::path& file, const char* suffix, const char* sql) {
+    const std::filesystem::path writer = WithSuffix(file, ".writer");
+    WriteLargeStore(writer);
+    { SqlitePreferences(writer).SetInt("PlayMenu-2-0", 3); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(writer.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    const auto copy = [](const std::filesystem::path& from, const std::filesystem::path& to) {
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(to, std::filesystem::perms(0644));  // others may read it
+    };
+    copy(writer, file);  // the moment of the kill
+    copy(WithSuffix(writer, suffix), WithSuffix(file, suffix));
+    sqlite3_close(db);
+    std::filesystem::remove(writer);
+    ASSERT_GT(std::filesystem::file_size(WithSuffix(file, suffix)), 0u);
+}
+
+std::vector<std::string> Listing(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string() + " " +
+                        std::to_string(entry.is_regular_file() ? entry.file_size() : 0));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct LeftLog {
+    const char* name;
+    const char* suffix;  // of the log the writer leaves
+    const char* sql;     // what the writer ran before it was killed
+    bool copyCanBeMade;  // the temporary folder takes a private copy
+    int value;           // PlayMenu-2-0 as read
+    const char* message;
+    friend void PrintTo(const LeftLog& row, std::ostream* out) { *out << row.name; }
+};
+
+// A commit the writer made, still only in the WAL.
+constexpr const char* kCommitInTheWal =
+    "PRAGMA wal_autocheckpoint = 0; UPDATE preferences SET value = 5 WHERE key = 'PlayMenu-2-0'";
+// A transaction the writer had not committed, some of whose pages are in the file already, with
+// the old pages in the journal to roll back.
+constexpr const char* kSpilledTransaction =
+    "PRAGMA journal_mode = DELETE; PRAGMA cache_size = 1; BEGIN;"
+    "UPDATE preferences SET value = 5 WHERE key = 'PlayMenu-2-0';"
+    "UPDATE preferences SET value = 'changed' || value WHERE key LIKE 'key-%'";
+
+class LeftLogTest : public SqlitePreferencesTest, public ::testing::WithParamInterface<LeftLog> {};
+
+// A read-only folder holding a store with commits only in its log and no WAL index: the values
+// read are the latest, through a private copy, or the log line says they are not. The files in
+// the folder stay as they were and the copy does not outlive the store.
+TEST_P(LeftLogTest, IsReadWithItsLogOrSaysItWasNot) {
+    const LeftLog& row = GetParam();
+    LeaveAsAKilledWriter(file, row.suffix, row.sql);
+    const std::filesystem::path temporary = dir / "temporary";
+    std::filesystem::create_directory(temporary);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(temporary.c_str(), 65534, 65534), 0);
+    }
+    const std::vector<std::string> before = Listing(dir.path());
+    const std::string bytes = ReadBytes(file) + ReadBytes(WithSuffix(file, row.suffix));
+
+    const int status = ExitStatusOfChild([&] {
+        setenv("TMPDIR", (row.copyCanBeMade ? temporary : dir.path()).c_str(), 1);
+        if (!MakeFolderReadOnly(dir.path())) return 2;
+        CapturingLogSink childLog;
+        bool ok = true;
+        {
+            SqlitePreferences prefs(file);
+            ok = !prefs.persistent() && prefs.FindInt("PlayMenu-2-0") == row.value;
+        }
+        ok = ok && childLog.Count(LogLevel::Error) == 1 &&
+             childLog.Contains(LogLevel::Error, row.message) &&
+             childLog.Contains(LogLevel::Error, "will not be saved") &&
+             std::filesystem::is_empty(temporary);
+        return ChildVerdict(ok, childLog);
+    });
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Listing(dir.path()), before);
+    EXPECT_TRUE(ReadBytes(file) + ReadBytes(WithSuffix(file, row.suffix)) == bytes)
+        << "the store changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, LeftLogTest,
+    ::testing::Values(LeftLog{"CommitInTheWalReadInACopy", "-wal", kCommitInTheWal, true, 5,
+                              "its values are used"},
+                      LeftLog{"CommitInTheWalNowhereToCopyIt", "-wal", kCommitInTheWal, false, 3,
+                              "latest values could not be read"},
+                      LeftLog{"HotJournalRolledBackInACopy", "-journal", kSpilledTransaction, true,
+                              3, "its values are used"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Layout {
     const char* name;
@@ -411,6 +520,89 @@ INSTANTIATE_TEST_SUITE_P(Locks, FlushAtExitTest,
                          ::testing::Values(ExitLock{"ReleasedDuringTheSecondWait", 750, true},
                                            ExitLock{"HeldPastBothWaits", 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A second connection to the store, as another process of the game holding it would have.
+class OtherConnection {
+  public:
+    explicit OtherConnection(const std::filesystem::path& file) {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+    }
+    ~OtherConnection() { sqlite3_close(db_); }
+    OtherConnection(const OtherConnection&) = delete;
+    OtherConnection& operator=(const OtherConnection&) = delete;
+
+    void Run(const char* sql) {
+        EXPECT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sql << ": " << sqlite3_errmsg(db_);
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+struct StartLock {
+    enum class Release { BeforeTheNextSave, BeforeTheExit, AfterTheExit };
+    const char* name;
+    Release release;  // when the other process commits and lets go of the file
+    friend void PrintTo(const StartLock& row, std::ostream* out) { *out << row.name; }
+};
+
+class LockedAtStartTest : public SqlitePreferencesTest,
+                          public ::testing::WithParamInterface<StartLock> {};
+
+// A store locked by another process past the busy timeout at start: the run starts on its values,
+// a save tries the file again and writes only this run's changes, and an exit that still finds
+// it locked says that the changes were not saved.
+TEST_P(LockedAtStartTest, RetriesAtTheNextSaveAndSaysWhenChangesAreLost) {
+    using Release = StartLock::Release;
+    const Release release = GetParam().release;
+    {
+        SqlitePreferences prefs(file);
+        prefs.SetInt("PlayMenu-2-0", 3);
+        prefs.SetInt("PlayMenu-2-1", 1);
+    }
+    OtherConnection other(file);
+    other.Run("BEGIN EXCLUSIVE; UPDATE preferences SET value = 7 WHERE key = 'PlayMenu-2-1'");
+    {
+        SqlitePreferences prefs(file);
+        EXPECT_FALSE(prefs.persistent());
+        EXPECT_EQ(prefs.FindInt("PlayMenu-2-1"), 1);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "locked")) << log.lines().front().text;
+        prefs.SetInt("PlayMenu-2-0", 5);
+        prefs.Flush();  // still locked
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "kept for the next try"));
+        EXPECT_TRUE(prefs.hasPending());
+        EXPECT_EQ(prefs.FindInt("PlayMenu-2-0"), 5);
+        prefs.SetInt("PlayMenu-2-2", 2);
+        if (release != Release::AfterTheExit) other.Run("COMMIT");
+        if (release == Release::BeforeTheNextSave) {
+            prefs.Flush();
+            EXPECT_TRUE(prefs.persistent());
+            EXPECT_FALSE(prefs.hasPending());
+            EXPECT_EQ(prefs.FindInt("PlayMenu-2-1"), 7);
+        }
+        log.Clear();
+    }  // the exit
+    if (release == Release::AfterTheExit) other.Run("COMMIT");
+    const bool saved = release != Release::AfterTheExit;
+    std::string named = file.string();
+    named.insert(named.begin(), '\'');
+    named += '\'';
+    EXPECT_EQ(log.Contains(LogLevel::Error, named), !saved);
+    EXPECT_EQ(log.Contains(LogLevel::Error, "the changes were not saved"), !saved);
+    SqlitePreferences reopened(file);
+    EXPECT_EQ(reopened.FindInt("PlayMenu-2-0"), saved ? 5 : 3);
+    EXPECT_EQ(reopened.FindInt("PlayMenu-2-1"), 7) << "a value read at start was written back";
+    EXPECT_EQ(reopened.FindInt("PlayMenu-2-2"), saved ? std::optional<int>(2) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, LockedAtStartTest,
+    ::testing::Values(StartLock{"ReleasedBeforeTheNextSave", StartLock::Release::BeforeTheNextSave},
+                      StartLock{"ReleasedBeforeTheExit", StartLock::Release::BeforeTheExit},
+                      StartLock{"HeldPastTheExit", StartLock::Release::AfterTheExit}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 std::string RaceKey(int process, int thread) {
     std::string key = std::to_string(process);

@@ -8,6 +8,7 @@
 #include "core/board.hpp"
 #include "platform/scene.hpp"
 #include "presentation/board_art.hpp"
+#include "presentation/dice_display.hpp"
 
 namespace skyrace::presentation {
 namespace {
@@ -62,10 +63,9 @@ class DieFace : public ::testing::TestWithParam<int> {};
 
 TEST_P(DieFace, TheRollsRotationTurnsTheFaceToTheViewer) {
     // The die view's final rotation per face (x, y, z degrees).
-    static const glm::vec3 kPhaseAngle[6] = {{-90, 0, 0}, {0, 90, 0}, {0, 180, 0},
-                                             {0, -90, 0}, {0, 0, 90}, {0, 90, 90}};
     const int face = GetParam();
-    const glm::vec3 turned = platform::QuatFromEuler(kPhaseAngle[face - 1]) * DieFaceNormal(face);
+    const glm::vec3 turned =
+        platform::QuatFromEuler(DiceDisplay::PhaseAngle[face - 1]) * DieFaceNormal(face);
     EXPECT_NEAR(glm::length(turned - glm::vec3(0, 0, -1)), 0.0f, 1e-5f);
     // The mesh's vertices on that side map into that face's cell of the picture.
     const platform::MeshData m = MakeDieMesh();

@@ -1,15 +1,25 @@
 // A steady-state frame of the board (frame loop, label upkeep, layout, scene and widget drawing)
-// allocates nothing: every global operator new of this test program is counted.
+// allocates nothing, nor does one with the die spinning and the camera turning under two
+// fingers: every global operator new of this test program is counted.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
 #include "core/chess_info.hpp"
 #include "core/player_control.hpp"
+#include "platform/frame_loop.hpp"
+#include "platform/seeded_random.hpp"
+#include "presentation/dice_display.hpp"
+#include "presentation/view_camera.hpp"
 #include "tests/presentation/hud_fixture.hpp"
 #include "tests/render/render_fixture.hpp"
+
+// The replaced operators below pair malloc with free themselves; once GCC inlines them into a
+// test it sees a free of memory that came from new and warns, wrongly.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -109,6 +119,53 @@ TEST(FrameAllocation, SteadyFramesOfTheHudInAMatchAllocateNothing) {
     for (int i = 0; i < 60; ++i)
         m.Frame();
     EXPECT_EQ(allocations.load() - before, 0);
+}
+
+TEST(FrameAllocation, FramesWithTheDieSpinningAndTheCameraTurningAllocateNothing) {
+    DrawnBoard& b = Board(0);
+    ASSERT_NE(b.window, nullptr);
+    // A scene of its own, so that the shared board keeps its home view.
+    platform::Clock clock;
+    platform::Scheduler scheduler{clock};
+    platform::Tweens tweens{clock};
+    platform::SeededRandom random{1};
+    presentation::BoardScene scene(scheduler, tweens, random, 0);
+    platform::FrameLoop loop{clock, scheduler, tweens, scene.root};
+    presentation::ViewCamera rig(scene.pivot, scene.camera, scheduler, scene.lights.get());
+    presentation::DiceDisplay dice(scheduler, scene.uiRoot);
+    rig.SetScreenSize(kWidth, kHeight);
+    rig.Attach(*scene.match);
+    platform::ScriptedInput input;
+    float turn = 0.0f;
+    auto frame = [&] {
+        input.BeginFrame();
+        // Two fingers turning about the middle of the screen.
+        turn += 0.05f;
+        const glm::vec2 d = 150.0f * glm::vec2(std::cos(turn), std::sin(turn));
+        const glm::vec2 mid(kWidth / 2, kHeight / 2);
+        input.FingerDown(1, mid - d, 0);
+        input.FingerDown(2, mid + d, 0);
+        rig.Update(input);
+        loop.Frame();
+        auto& r = b.window->renderer();
+        r.BeginFrame(kWidth, kHeight);
+        r.DrawScene(scene.root, scene.camera, scene.environment, true);
+        dice.Draw(r, {kWidth, kHeight});
+    };
+    // The opening move ends; the die starts spinning; draw lists reach their sizes.
+    for (int i = 0; i < 125; ++i)
+        frame();
+    dice.TargetNumber(3);
+    dice.Roll();
+    for (int i = 0; i < 3; ++i)
+        frame();
+    const float yaw = rig.yaw();
+    const long before = allocations.load();
+    for (int i = 0; i < 20; ++i)
+        frame();
+    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_TRUE(dice.rolling());
+    EXPECT_GT(std::abs(std::remainder(rig.yaw() - yaw, 360.0f)), 10.0f);
 }
 
 TEST(FrameAllocation, TheCounterSeesAllocations) {

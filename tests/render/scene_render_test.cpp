@@ -6,6 +6,7 @@
 #include <string>
 
 #include "presentation/art_ids.hpp"
+#include "presentation/dice_display.hpp"
 #include "tests/render/render_fixture.hpp"
 
 namespace skyrace::render_test {
@@ -16,8 +17,6 @@ using platform::Node;
 class DieView : public ::testing::TestWithParam<int> {};
 
 TEST_P(DieView, TheFinalRotationShowsTheFace) {
-    static const glm::vec3 kPhaseAngle[6] = {{-90, 0, 0}, {0, 90, 0}, {0, 180, 0},
-                                             {0, -90, 0}, {0, 0, 90}, {0, 90, 90}};
     DrawnBoard& b = Board(0);
     ASSERT_NE(b.window, nullptr);
     // A scene of its own: a die 5 units in front of a camera looking along +z, flat light.
@@ -28,7 +27,7 @@ TEST_P(DieView, TheFinalRotationShowsTheFace) {
     camera.SetScreenSize(kWidth, kHeight);
     Node& die = root.AddChild("Die");
     die.SetLocalPosition({0, 0, 5});
-    die.SetLocalEuler(kPhaseAngle[GetParam() - 1]);
+    die.SetLocalEuler(presentation::DiceDisplay::PhaseAngle[GetParam() - 1]);
     die.render.shape = presentation::art::kShapeDie;
     die.render.material = presentation::art::kMaterialDie;
     platform::Environment env;
