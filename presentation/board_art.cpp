@@ -10,6 +10,7 @@
 #include "core/render_ids.hpp"
 #include "core/types.hpp"
 #include "presentation/art_ids.hpp"
+#include "presentation/effects_art.hpp"
 
 namespace skyrace::presentation {
 
@@ -387,6 +388,7 @@ void InstallBoardArt(platform::Renderer& renderer) {
         renderer.SetMaterial(art::LabelMaterial(n), label);
     }
     renderer.SetTexture(art::kTextureDarkBackground, MakeDarkBackground());
+    InstallEffectsArt(renderer);
 }
 
 void InstallBackground(platform::Renderer& renderer, int n) {
