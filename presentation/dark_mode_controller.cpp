@@ -9,7 +9,6 @@ DarkModeController::DarkModeController(SceneLights& lights, platform::Scheduler&
 
 void DarkModeController::Attach(core::Match& match) {
     match_ = &match;
-    task_ = scheduler_.StartOwned(PickerLightTask(), match.picker);
 }
 
 void DarkModeController::UpdateLighting() {
@@ -29,6 +28,7 @@ void DarkModeController::Pickup(int cell) {
     FollowPicker();
     light->enabled = true;
     isPickup_ = true;
+    if (!following_) task_ = scheduler_.StartOwned(PickerLightTask(), match_->picker);
     if (pickupNumber_ != core::kNoCell) Lighting(pickupNumber_, true);
     pickupNumber_ = cell;
     Lighting(cell, false);
@@ -53,13 +53,14 @@ bool DarkModeController::PickerMoved() const {
 }
 
 platform::Task DarkModeController::PickerLightTask() {
-    // Wakes only on frames on which the picker has moved away from the light: a held stack
-    // standing still costs no frame.
-    for (;;) {
-        co_await platform::WaitUntil(
-            [this] { return isPickup_ && lights_.pickerLight() != nullptr && PickerMoved(); });
-        FollowPicker();
+    // Runs while the pick is held, waking only on frames on which the picker has moved away
+    // from the light: a held stack standing still costs no frame.
+    following_ = true;
+    while (isPickup_) {
+        co_await platform::WaitUntil([this] { return !isPickup_ || PickerMoved(); });
+        if (isPickup_) FollowPicker();
     }
+    following_ = false;
 }
 
 }  // namespace skyrace::presentation

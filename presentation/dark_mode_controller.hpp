@@ -14,7 +14,7 @@ namespace skyrace::presentation {
 class DarkModeController final : public core::LightingPort {
   public:
     /// `lights` are the scene's lights (their theme already applied or applied later);
-    /// `scheduler` runs the picker-light task once a match is attached.
+    /// `scheduler` runs the picker-light task while a pick is held.
     DarkModeController(SceneLights& lights, platform::Scheduler& scheduler);
 
     /// The match whose board and picker are lit; called once the match exists.
@@ -39,6 +39,7 @@ class DarkModeController final : public core::LightingPort {
     platform::Scheduler& scheduler_;
     core::Match* match_ = nullptr;
     platform::TaskHandle task_;
+    bool following_ = false;  // the picker-light task runs
     bool isPickup_ = false;
     int pickupNumber_ = -1;
 };
