@@ -31,6 +31,8 @@ inline constexpr int kMaterialBeam2 = 41;
 inline constexpr int kMaterialLightBall = 42;
 inline constexpr int kMaterialFire = 43;
 inline constexpr int kMaterialSmoke = 44;
+/// The board's plate in the dark themes: dark, so that the faintly lit cells stand out on it.
+inline constexpr int kMaterialNightPlate = 45;
 
 // Pictures.
 inline constexpr int kTextureDie = 1;

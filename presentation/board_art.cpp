@@ -365,6 +365,10 @@ void InstallBoardArt(platform::Renderer& renderer) {
         plate.specular = 0.0f;
         renderer.SetMaterial(art::kMaterialBoardBase + scheme, plate);
     }
+    Material night;
+    night.colour = glm::vec4(0.16f, 0.17f, 0.23f, 1.0f);
+    night.specular = 0.0f;
+    renderer.SetMaterial(art::kMaterialNightPlate, night);
     Material marker;
     marker.colour = glm::vec4(1.0f, 0.92f, 0.45f, 0.9f);
     marker.unlit = true;

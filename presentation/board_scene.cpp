@@ -92,7 +92,8 @@ void BoardScene::SetTheme(int theme) {
             }
         }
     }
-    plate_.render.material = art::kMaterialBoardBase + scheme;
+    plate_.render.material =
+        IsDarkTheme(theme_) ? art::kMaterialNightPlate : art::kMaterialBoardBase + scheme;
     lights->Apply(theme_, environment, match->board.board);
     environment.clearColour = IsDarkTheme(theme_) ? glm::vec4(0.02f, 0.03f, 0.08f, 1.0f)
                                                   : glm::vec4(0.55f, 0.72f, 0.9f, 1.0f);
