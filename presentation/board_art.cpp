@@ -172,16 +172,10 @@ MeshData MakeMarkerMesh() {
 }
 
 MeshData MakeLabelMesh() {
-    // A flat plate facing up; the picture's top edge (v = 0) lies towards +z, so turned to the
-    // camera's yaw it reads upright from above.
+    // A badge that always faces the camera (the shape is drawn as a billboard): from any angle
+    // the number reads upright and unmirrored, never foreshortened.
     MeshData m;
-    const float h = 0.23f;
-    const glm::vec3 up(0, 1, 0);
-    m.vertices = {{{-h, 0, -h}, up, {0, 1}, platform::kMaterialPaint},
-                  {{h, 0, -h}, up, {1, 1}, platform::kMaterialPaint},
-                  {{h, 0, h}, up, {1, 0}, platform::kMaterialPaint},
-                  {{-h, 0, h}, up, {0, 0}, platform::kMaterialPaint}};
-    m.indices = {0, 2, 1, 0, 3, 2};
+    platform::AddFacingQuad(m, {kBadgeSize, kBadgeSize});
     return m;
 }
 
@@ -261,11 +255,14 @@ Image MakeDieTexture() {
 }
 
 Image MakeNumberTexture(int number) {
-    // A round badge with the digit drawn from seven rounded segments.
-    constexpr int kSize = 128;
-    Image img(kSize, kSize, glm::vec4(1.0f, 1.0f, 1.0f, 0.0f));
-    img.FillCircle({64, 64}, 60, glm::vec4(0.15f, 0.15f, 0.2f, 0.9f));
-    img.FillCircle({64, 64}, 53, glm::vec4(1.0f, 1.0f, 1.0f, 1.0f));
+    // A white disc in a dark ring with a bold dark digit of seven rounded segments, large enough
+    // that its mipmaps keep the strokes apart at the badge's size on a 720p screen. The clear
+    // corners carry the ring's colour, so filtering leaves no light fringe round the badge.
+    constexpr int kSize = 256;
+    const glm::vec4 ink(0.09f, 0.1f, 0.16f, 1.0f);
+    Image img(kSize, kSize, glm::vec4(glm::vec3(ink), 0.0f));
+    img.FillCircle({128, 128}, 126, ink);
+    img.FillCircle({128, 128}, 114, glm::vec4(1.0f, 1.0f, 1.0f, 1.0f));
     //  segments: 0 top, 1 upper right, 2 lower right, 3 bottom, 4 lower left, 5 upper left, 6
     //  middle
     static constexpr bool kDigits[10][7] = {
@@ -274,8 +271,7 @@ Image MakeNumberTexture(int number) {
         {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 0, 1, 1},
     };
     const int d = std::abs(number) % 10;
-    const glm::vec4 ink(0.15f, 0.15f, 0.2f, 1.0f);
-    const float l = 46, r = 82, t = 30, mid = 64, b = 98, w = 11;
+    const float l = 84, r = 172, t = 56, mid = 128, b = 200, w = 30;
     const glm::vec4 seg[7] = {{l, t - w / 2, r, t + w / 2},    {r - w / 2, t, r + w / 2, mid},
                               {r - w / 2, mid, r + w / 2, b},  {l, b - w / 2, r, b + w / 2},
                               {l - w / 2, mid, l + w / 2, b},  {l - w / 2, t, l + w / 2, mid},
@@ -339,7 +335,7 @@ void InstallBoardArt(platform::Renderer& renderer) {
     renderer.SetShape(ids::kShapeMarker, MakeMarkerMesh(),
                       {.billboard = false, .castsShadow = false, .material = art::kMaterialMarker});
     renderer.SetShape(ids::kShapeLabel, MakeLabelMesh(),
-                      {.billboard = false, .castsShadow = false});
+                      {.billboard = true, .castsShadow = false});
     renderer.SetShape(art::kShapeDie, MakeDieMesh());
     // The plate lies under everything: it receives shadows and casts none worth drawing.
     renderer.SetShape(art::kShapeBoardBase, MakeBoardBaseMesh(),

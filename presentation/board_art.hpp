@@ -26,6 +26,10 @@ inline constexpr float kPlateTop = 0.30f;
 /// and it is 0.37 tall, so stacked pieces 0.375 apart just touch.
 [[nodiscard]] platform::MeshData MakeChessMesh();
 [[nodiscard]] platform::MeshData MakeMarkerMesh();
+/// The stack count badge: a camera-facing square kBadgeSize across. Its node stands kBadgeSide
+/// to the side of its piece, so that the badge lies within the piece's cell.
+inline constexpr float kBadgeSize = 0.56f;
+inline constexpr float kBadgeSide = -0.6f;
 [[nodiscard]] platform::MeshData MakeLabelMesh();
 /// A unit die. Face n's pips are on the side that the die view's rotation for n turns towards
 /// a camera looking along +z: 1 on +y, 2 on +x, 3 on +z, 4 on -x, 5 on -z, 6 on -y.

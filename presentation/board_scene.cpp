@@ -9,6 +9,7 @@
 #include "core/player_control.hpp"
 #include "core/render_ids.hpp"
 #include "presentation/art_ids.hpp"
+#include "presentation/board_art.hpp"
 
 namespace skyrace::presentation {
 
@@ -113,7 +114,9 @@ platform::Node& BoardScene::Piece(int colour, int number) const {
 }
 
 void BoardScene::BeforeDraw() {
-    // Number labels lie flat, turned to the camera's yaw, and show only from well above. Yaw and
+    // Number labels are turned to the camera's yaw (their badge faces the camera itself) and
+    // show only from well above; each sits a little nearer its piece than the core puts it, so
+    // the badge stays within the cell. Yaw and
     // pitch come from the view direction: Euler angles read back from a rotation are ambiguous
     // (a yaw of 180 can come back as pitch 180, roll 180).
     const glm::vec3 ahead = pivot.localRotation() * glm::vec3(0, 0, 1);
@@ -142,6 +145,8 @@ void BoardScene::BeforeDraw() {
             if (!show) continue;
             label->render.material = art::LabelMaterial(n);
             label->SetWorldRotation(facing);
+            const glm::vec3 at = label->localPosition();
+            label->SetLocalPosition({kBadgeSide, at.y, at.z});
         }
     }
 }
