@@ -14,6 +14,12 @@ inline constexpr int kShapeBeam = 40;
 inline constexpr int kShapeLightBall = 41;
 inline constexpr int kShapePuff = 42;
 
+/// The piece with its colour's colour-blind mark on top (colour 0..3).
+inline constexpr int kShapeMarkedChessFirst = 46;
+[[nodiscard]] constexpr int MarkedChessShape(int colour) {
+    return kShapeMarkedChessFirst + colour;
+}
+
 // Materials.
 inline constexpr int kMaterialMarker = 16;
 inline constexpr int kMaterialDie = 17;
@@ -43,5 +49,7 @@ inline constexpr int kTextureDarkBackground = 11;
 inline constexpr int kBackgroundPictures = 20;
 inline constexpr int kTextureBeam = 40;
 inline constexpr int kTexturePuff = 41;
+/// The colours' colour-blind marks, white on clear (colour 0..3).
+inline constexpr int kTextureColourMarkFirst = 42;
 
 }  // namespace skyrace::presentation::art

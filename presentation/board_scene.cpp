@@ -10,6 +10,7 @@
 #include "core/render_ids.hpp"
 #include "presentation/art_ids.hpp"
 #include "presentation/board_art.hpp"
+#include "presentation/colour_marks.hpp"
 
 namespace skyrace::presentation {
 
@@ -114,6 +115,7 @@ platform::Node& BoardScene::Piece(int colour, int number) const {
 }
 
 void BoardScene::BeforeDraw() {
+    ApplyColourMarks(*match, colourMarks);
     // Number labels are turned to the camera's yaw (their badge faces the camera itself) and
     // show only from well above; each sits a little nearer its piece than the core puts it, so
     // the badge stays within the cell. Yaw and

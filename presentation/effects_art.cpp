@@ -24,8 +24,10 @@ MeshData MakeBeamMesh() {
         const auto first = static_cast<std::uint32_t>(m.vertices.size());
         m.vertices.push_back({-across, normal, {0, 0}, platform::kMaterialPaint});
         m.vertices.push_back({across, normal, {1, 0}, platform::kMaterialPaint});
-        m.vertices.push_back({across + glm::vec3(0, 0, 1), normal, {1, 1}, platform::kMaterialPaint});
-        m.vertices.push_back({-across + glm::vec3(0, 0, 1), normal, {0, 1}, platform::kMaterialPaint});
+        m.vertices.push_back(
+            {across + glm::vec3(0, 0, 1), normal, {1, 1}, platform::kMaterialPaint});
+        m.vertices.push_back(
+            {-across + glm::vec3(0, 0, 1), normal, {0, 1}, platform::kMaterialPaint});
         for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
             m.indices.push_back(first + i);
     }
@@ -55,8 +57,8 @@ Image MakeBeamTexture() {
     Image img(kW, kH);
     for (int y = 0; y < kH; ++y) {
         // Bands of light along the beam: a bright core and pulses that stream when scrolled.
-        const float along = 0.55f + 0.45f * std::sin(static_cast<float>(y) / kH * 4.0f *
-                                                        glm::two_pi<float>());
+        const float along =
+            0.55f + 0.45f * std::sin(static_cast<float>(y) / kH * 4.0f * glm::two_pi<float>());
         for (int x = 0; x < kW; ++x) {
             const float across = 1.0f - std::abs((static_cast<float>(x) + 0.5f) / kW * 2.0f - 1.0f);
             const float core = std::pow(across, 2.2f);
@@ -86,8 +88,7 @@ void InstallEffectsArt(platform::Renderer& renderer) {
     const platform::ShapeOptions flat{.billboard = false, .castsShadow = false};
     renderer.SetShape(art::kShapeBeam, MakeBeamMesh(), flat);
     renderer.SetShape(art::kShapeLightBall, MakeBallMesh(), flat);
-    renderer.SetShape(art::kShapePuff, MakePuffMesh(),
-                      {.billboard = true, .castsShadow = false});
+    renderer.SetShape(art::kShapePuff, MakePuffMesh(), {.billboard = true, .castsShadow = false});
     renderer.SetTexture(art::kTextureBeam, MakeBeamTexture());
     renderer.SetTexture(art::kTexturePuff, MakePuffTexture());
 

@@ -7,16 +7,19 @@
 #include <limits>
 #include <memory>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "core/chess_info.hpp"
 #include "core/match.hpp"
 #include "core/player_control.hpp"
+#include "core/render_ids.hpp"
 #include "platform/audio.hpp"
 #include "platform/frame_loop.hpp"
 #include "platform/memory_preferences.hpp"
 #include "platform/seeded_random.hpp"
+#include "presentation/art_ids.hpp"
+#include "presentation/colour_marks.hpp"
 #include "presentation/dark_mode_controller.hpp"
 #include "presentation/match_effects.hpp"
 #include "presentation/scene_lights.hpp"
@@ -426,6 +429,28 @@ TEST(MatchEffects, ThePenaltysLightBallShootsEachPieceAndGoes) {
     EXPECT_EQ(m.effects.lightBall(), nullptr);
     EXPECT_EQ(m.effects.runningBursts(), 0);
     EXPECT_FALSE(m.effects.laser().isRunning());
+}
+
+// ---- Colour-blind marks
+
+TEST(ColourMarks, OnUnlessStoredOffAndEveryPieceTakesItsColoursShape) {
+    platform::MemoryPreferences prefs;
+    EXPECT_TRUE(ColourMarksOn(prefs));
+    prefs.SetInt(kColourMarksOffKey, 1);
+    EXPECT_FALSE(ColourMarksOn(prefs));
+    prefs.SetInt(kColourMarksOffKey, 0);
+    EXPECT_TRUE(ColourMarksOn(prefs));
+    FxMatch m(0);
+    for (bool on : {true, false}) {
+        ApplyColourMarks(*m.match, on);
+        for (int c = 0; c < 4; ++c) {
+            for (core::ChessInfo* piece : m.P(c).chess) {
+                ASSERT_NE(piece, nullptr);
+                EXPECT_EQ(piece->node().render.shape,
+                          on ? art::MarkedChessShape(c) : core::render_ids::kShapeChess);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <utility>
 #include <vector>
@@ -61,8 +63,8 @@ TEST(Legibility, DarkThemesKeepTheRouteReadable) {
         ASSERT_NE(b.window, nullptr);
         const RouteContrast r = MeasureRoute(b);
         EXPECT_GT(r.cells, 0.08f) << "theme " << theme;
-        EXPECT_GT(r.cells, 3.0f * r.plate) << "theme " << theme << ": cells " << r.cells
-                                           << ", plate " << r.plate;
+        EXPECT_GT(r.cells, 3.0f * r.plate)
+            << "theme " << theme << ": cells " << r.cells << ", plate " << r.plate;
         EXPECT_EQ(r.coloured, r.empty) << "theme " << theme;
     }
     for (int theme : {0, 1}) {
@@ -74,11 +76,31 @@ TEST(Legibility, DarkThemesKeepTheRouteReadable) {
 
 /// The pixels of one stack's count badge, found by drawing the frame with and without it.
 struct Badge {
-    int width = 0, height = 0;  // of the box round every pixel the badge changes
+    int width = 0, height = 0;    // of the box round every pixel the badge changes
     std::vector<glm::ivec2> ink;  // dark pixels inside the badge, relative to its box
     /// Ink pixels in each quarter of the box: upper left, upper right, lower left, lower right.
     std::array<int, 4> quarters{};
 };
+
+/// The pixels that differ between two pictures of the same scene: their box and count.
+struct Change {
+    glm::ivec2 lo{INT32_MAX}, hi{-1};
+    int count = 0;
+};
+
+Change Compare(const platform::Image& a, const platform::Image& b) {
+    Change c;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (glm::length(glm::vec3(a.At(x, y)) - glm::vec3(b.At(x, y))) > 0.08f) {
+                c.lo = glm::min(c.lo, glm::ivec2(x, y));
+                c.hi = glm::max(c.hi, glm::ivec2(x, y));
+                ++c.count;
+            }
+        }
+    }
+    return c;
+}
 
 /// Draws `window` with the stack of `piece` showing `number` on its badge, and without.
 Badge DrawBadge(app::BoardWindow& window, core::ChessInfo& top, int number) {
@@ -90,15 +112,8 @@ Badge DrawBadge(app::BoardWindow& window, core::ChessInfo& top, int number) {
     window.Frame();
     const platform::Image with = window.ReadPixels();
     top.DisplayNumber(shown);
-    glm::ivec2 lo(with.width, with.height), hi(-1, -1);
-    for (int y = 0; y < with.height; ++y) {
-        for (int x = 0; x < with.width; ++x) {
-            if (glm::length(glm::vec3(with.At(x, y)) - glm::vec3(without.At(x, y))) > 0.08f) {
-                lo = glm::min(lo, glm::ivec2(x, y));
-                hi = glm::max(hi, glm::ivec2(x, y));
-            }
-        }
-    }
+    const Change change = Compare(without, with);
+    const glm::ivec2 lo = change.lo, hi = change.hi;
     Badge b;
     if (hi.x < 0) return b;
     b.width = hi.x - lo.x + 1;
@@ -186,15 +201,46 @@ TEST_P(BadgeLegibility, NumbersAreLargeUprightDistinctAndInsideTheirCell) {
               0.9f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Views, BadgeLegibility,
-    ::testing::Values(ViewCase{"HomeLight", 0, 180.0f, 55.0f},
-                      ViewCase{"HomeDark", 2, 180.0f, 55.0f},
-                      ViewCase{"FromTheLeft", 1, 90.0f, 55.0f},
-                      ViewCase{"FromBehind", 3, 0.0f, 55.0f},
-                      ViewCase{"LowFromTheRight", 0, 270.0f, 51.0f},
-                      ViewCase{"FromAbove", 0, 180.0f, 85.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Views, BadgeLegibility,
+                         ::testing::Values(ViewCase{"HomeLight", 0, 180.0f, 55.0f},
+                                           ViewCase{"HomeDark", 2, 180.0f, 55.0f},
+                                           ViewCase{"FromTheLeft", 1, 90.0f, 55.0f},
+                                           ViewCase{"FromBehind", 3, 0.0f, 55.0f},
+                                           ViewCase{"LowFromTheRight", 0, 270.0f, 51.0f},
+                                           ViewCase{"FromAbove", 0, 180.0f, 85.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Legibility, EveryColoursPiecesShowTheirMarkInEveryTheme) {
+    for (int theme = 0; theme <= 3; ++theme) {
+        auto window = app::BoardWindow::Open(TestWindow(theme));
+        ASSERT_NE(window, nullptr);
+        presentation::BoardScene& scene = window->scene();
+        ASSERT_TRUE(scene.colourMarks);  // on by default
+        window->Frame();
+        const platform::Image marked = window->ReadPixels();
+        scene.colourMarks = false;
+        window->Frame();
+        const platform::Image plain = window->ReadPixels();
+        // A single piece of each colour, on the track, a home column, a take-off cell and in
+        // an airport: the mark changes a patch of pixels on its top.
+        for (const auto& [colour, piece] : {std::pair{0, 2}, {1, 3}, {2, 1}, {3, 0}}) {
+            const glm::vec3 top = scene.Piece(colour, piece).WorldPosition();
+            const glm::vec3 s = scene.camera.WorldToScreenPoint(top);
+            int changed = 0;
+            for (int dy = -16; dy <= 16; ++dy) {
+                for (int dx = -16; dx <= 16; ++dx) {
+                    const int x = static_cast<int>(s.x) + dx;
+                    const int y = marked.height - 1 - static_cast<int>(s.y) + dy;
+                    changed +=
+                        glm::length(glm::vec3(marked.At(x, y)) - glm::vec3(plain.At(x, y))) > 0.25f
+                            ? 1
+                            : 0;
+                }
+            }
+            EXPECT_GE(changed, 40) << "theme " << theme << ", colour " << colour;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace skyrace::render_test
