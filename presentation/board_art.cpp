@@ -10,6 +10,7 @@
 #include "core/render_ids.hpp"
 #include "core/types.hpp"
 #include "presentation/art_ids.hpp"
+#include "presentation/effects_art.hpp"
 
 namespace skyrace::presentation {
 
@@ -139,23 +140,83 @@ MeshData MakeElementMesh(int elementType) {
     return m;
 }
 
-MeshData MakeChessMesh() {
+std::vector<glm::vec2> ColourMarkOutline(int colour) {
+    switch (colour) {
+        case 1:  // Green: a triangle, a corner ahead
+            return platform::CircleOutline(0.33f, 3, 90.0f);
+        case 2:  // Blue: a square
+            return platform::CircleOutline(0.31f, 4, 45.0f);
+        case 3: {  // Yellow: a five-pointed star
+            std::vector<glm::vec2> star;
+            for (int k = 0; k < 10; ++k) {
+                const float r = k % 2 == 0 ? 0.335f : 0.15f;
+                const float a =
+                    glm::half_pi<float>() + glm::pi<float>() * static_cast<float>(k) / 5.0f;
+                star.emplace_back(r * std::cos(a), r * std::sin(a));
+            }
+            return star;
+        }
+        default:  // Red: a circle
+            return platform::CircleOutline(0.25f, 32);
+    }
+}
+
+MeshData MakeChessMesh(int mark) {
     MeshData m;
     const glm::vec2 body[] = {{0.0f, -0.2f},  {0.33f, -0.2f},  {0.37f, -0.165f},
                               {0.37f, 0.02f}, {0.335f, 0.06f}, {0.0f, 0.06f}};
     platform::AddLathe(m, body, 32);
     const glm::vec2 stripe[] = {{0.374f, -0.11f}, {0.374f, -0.05f}};
     platform::AddLathe(m, stripe, 32, kWhitePaint);
-    // A little plane on top, nose along +z (the way the piece faces).
-    platform::AddRoundedBox(m, {0.0f, 0.095f, 0.0f}, {0.10f, 0.075f, 0.50f}, 0.037f, 2,
-                            kWhitePaint);
-    platform::AddRoundedBox(m, {0.0f, 0.085f, 0.04f}, {0.56f, 0.03f, 0.13f}, 0.014f, 2,
-                            kWhitePaint);
-    platform::AddRoundedBox(m, {0.0f, 0.085f, -0.19f}, {0.24f, 0.03f, 0.08f}, 0.014f, 2,
-                            kWhitePaint);
-    platform::AddRoundedBox(m, {0.0f, 0.125f, -0.20f}, {0.03f, 0.09f, 0.09f}, 0.014f, 2,
-                            kWhitePaint);
+    // With a colour's mark, the mark lies on the top in a deep shade of the piece's colour,
+    // under a smaller white plane: told apart by its outline and by its darkness, not by hue.
+    const bool marked = core::IsColor(mark);
+    const glm::vec4 plane = kWhitePaint;
+    if (marked) {
+        const std::vector<glm::vec2> outline = ColourMarkOutline(mark);
+        platform::AddBevelledPrism(m, outline, 0.05f, 0.075f, 0.008f, 1,
+                                   glm::vec4(0.34f, 0.34f, 0.36f, 1.0f));
+    }
+    // A little plane on top, nose along +z (the way the piece faces); smaller over a mark, so
+    // that the mark's outline shows round it.
+    const std::size_t first = m.vertices.size();
+    platform::AddRoundedBox(m, {0.0f, 0.095f, 0.0f}, {0.10f, 0.075f, 0.50f}, 0.037f, 2, plane);
+    platform::AddRoundedBox(m, {0.0f, 0.085f, 0.04f}, {0.56f, 0.03f, 0.13f}, 0.014f, 2, plane);
+    platform::AddRoundedBox(m, {0.0f, 0.085f, -0.19f}, {0.24f, 0.03f, 0.08f}, 0.014f, 2, plane);
+    platform::AddRoundedBox(m, {0.0f, 0.125f, -0.20f}, {0.03f, 0.09f, 0.09f}, 0.014f, 2, plane);
+    if (marked) {
+        m.Transform(glm::translate(glm::mat4(1.0f), {0.0f, 0.075f, 0.0f}) *
+                        glm::scale(glm::mat4(1.0f), glm::vec3(0.62f)) *
+                        glm::translate(glm::mat4(1.0f), {0.0f, -0.06f, 0.0f}),
+                    first);
+    }
     return m;
+}
+
+Image MakeColourMarkTexture(int colour) {
+    // The mark seen from above, white on clear, for the HUD's tags.
+    constexpr int kSize = 64;
+    Image img(kSize, kSize, glm::vec4(1.0f, 1.0f, 1.0f, 0.0f));
+    const std::vector<glm::vec2> outline = ColourMarkOutline(colour);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            // The outline is star-shaped about the middle: a point is inside when, on the
+            // ray from the middle through it, it lies before the outline's edge.
+            const glm::vec2 p =
+                ((glm::vec2(x, y) + 0.5f) / float(kSize) - 0.5f) * glm::vec2(0.7f, -0.7f);
+            bool inside = false;
+            const std::size_t n = outline.size();
+            for (std::size_t i = 0; i < n && !inside; ++i) {
+                const glm::vec2 a = outline[i], b = outline[(i + 1) % n];
+                // Inside the triangle (middle, a, b)?
+                const auto cross = [](glm::vec2 u, glm::vec2 v) { return u.x * v.y - u.y * v.x; };
+                const float c1 = cross(a, p), c2 = cross(b - a, p - a), c3 = cross(-b, p - b);
+                inside = (c1 >= 0 && c2 >= 0 && c3 >= 0) || (c1 <= 0 && c2 <= 0 && c3 <= 0);
+            }
+            if (inside) img.Set(x, y, glm::vec4(1.0f));
+        }
+    }
+    return img;
 }
 
 MeshData MakeMarkerMesh() {
@@ -171,16 +232,10 @@ MeshData MakeMarkerMesh() {
 }
 
 MeshData MakeLabelMesh() {
-    // A flat plate facing up; the picture's top edge (v = 0) lies towards +z, so turned to the
-    // camera's yaw it reads upright from above.
+    // A badge that always faces the camera (the shape is drawn as a billboard): from any angle
+    // the number reads upright and unmirrored, never foreshortened.
     MeshData m;
-    const float h = 0.23f;
-    const glm::vec3 up(0, 1, 0);
-    m.vertices = {{{-h, 0, -h}, up, {0, 1}, platform::kMaterialPaint},
-                  {{h, 0, -h}, up, {1, 1}, platform::kMaterialPaint},
-                  {{h, 0, h}, up, {1, 0}, platform::kMaterialPaint},
-                  {{-h, 0, h}, up, {0, 0}, platform::kMaterialPaint}};
-    m.indices = {0, 2, 1, 0, 3, 2};
+    platform::AddFacingQuad(m, {kBadgeSize, kBadgeSize});
     return m;
 }
 
@@ -260,11 +315,14 @@ Image MakeDieTexture() {
 }
 
 Image MakeNumberTexture(int number) {
-    // A round badge with the digit drawn from seven rounded segments.
-    constexpr int kSize = 128;
-    Image img(kSize, kSize, glm::vec4(1.0f, 1.0f, 1.0f, 0.0f));
-    img.FillCircle({64, 64}, 60, glm::vec4(0.15f, 0.15f, 0.2f, 0.9f));
-    img.FillCircle({64, 64}, 53, glm::vec4(1.0f, 1.0f, 1.0f, 1.0f));
+    // A white disc in a dark ring with a bold dark digit of seven rounded segments, large enough
+    // that its mipmaps keep the strokes apart at the badge's size on a 720p screen. The clear
+    // corners carry the ring's colour, so filtering leaves no light fringe round the badge.
+    constexpr int kSize = 256;
+    const glm::vec4 ink(0.09f, 0.1f, 0.16f, 1.0f);
+    Image img(kSize, kSize, glm::vec4(glm::vec3(ink), 0.0f));
+    img.FillCircle({128, 128}, 126, ink);
+    img.FillCircle({128, 128}, 114, glm::vec4(1.0f, 1.0f, 1.0f, 1.0f));
     //  segments: 0 top, 1 upper right, 2 lower right, 3 bottom, 4 lower left, 5 upper left, 6
     //  middle
     static constexpr bool kDigits[10][7] = {
@@ -273,8 +331,7 @@ Image MakeNumberTexture(int number) {
         {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 0, 1, 1},
     };
     const int d = std::abs(number) % 10;
-    const glm::vec4 ink(0.15f, 0.15f, 0.2f, 1.0f);
-    const float l = 46, r = 82, t = 30, mid = 64, b = 98, w = 11;
+    const float l = 84, r = 172, t = 56, mid = 128, b = 200, w = 30;
     const glm::vec4 seg[7] = {{l, t - w / 2, r, t + w / 2},    {r - w / 2, t, r + w / 2, mid},
                               {r - w / 2, mid, r + w / 2, b},  {l, b - w / 2, r, b + w / 2},
                               {l - w / 2, mid, l + w / 2, b},  {l - w / 2, t, l + w / 2, mid},
@@ -335,10 +392,13 @@ void InstallBoardArt(platform::Renderer& renderer) {
                           {.billboard = false, .castsShadow = type != core::kFlyPath});
     }
     renderer.SetShape(ids::kShapeChess, MakeChessMesh());
+    for (int c = 0; c < core::kColors; ++c) {
+        renderer.SetShape(art::MarkedChessShape(c), MakeChessMesh(c));
+        renderer.SetTexture(art::kTextureColourMarkFirst + c, MakeColourMarkTexture(c));
+    }
     renderer.SetShape(ids::kShapeMarker, MakeMarkerMesh(),
                       {.billboard = false, .castsShadow = false, .material = art::kMaterialMarker});
-    renderer.SetShape(ids::kShapeLabel, MakeLabelMesh(),
-                      {.billboard = false, .castsShadow = false});
+    renderer.SetShape(ids::kShapeLabel, MakeLabelMesh(), {.billboard = true, .castsShadow = false});
     renderer.SetShape(art::kShapeDie, MakeDieMesh());
     // The plate lies under everything: it receives shadows and casts none worth drawing.
     renderer.SetShape(art::kShapeBoardBase, MakeBoardBaseMesh(),
@@ -364,6 +424,10 @@ void InstallBoardArt(platform::Renderer& renderer) {
         plate.specular = 0.0f;
         renderer.SetMaterial(art::kMaterialBoardBase + scheme, plate);
     }
+    Material night;
+    night.colour = glm::vec4(0.16f, 0.17f, 0.23f, 1.0f);
+    night.specular = 0.0f;
+    renderer.SetMaterial(art::kMaterialNightPlate, night);
     Material marker;
     marker.colour = glm::vec4(1.0f, 0.92f, 0.45f, 0.9f);
     marker.unlit = true;
@@ -387,6 +451,7 @@ void InstallBoardArt(platform::Renderer& renderer) {
         renderer.SetMaterial(art::LabelMaterial(n), label);
     }
     renderer.SetTexture(art::kTextureDarkBackground, MakeDarkBackground());
+    InstallEffectsArt(renderer);
 }
 
 void InstallBackground(platform::Renderer& renderer, int n) {

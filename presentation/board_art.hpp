@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <vector>
 
 #include "platform/image.hpp"
 #include "platform/mesh.hpp"
@@ -23,9 +24,20 @@ inline constexpr float kTileTop = 0.45f;
 inline constexpr float kPlateTop = 0.30f;
 [[nodiscard]] platform::MeshData MakeElementMesh(int elementType);
 /// The piece: a bevelled token with a little plane on top; its base lies 0.2 below its origin
-/// and it is 0.37 tall, so stacked pieces 0.375 apart just touch.
-[[nodiscard]] platform::MeshData MakeChessMesh();
+/// and it is 0.37 tall, so stacked pieces 0.375 apart just touch. With `mark` a colour, the top
+/// also carries that colour's mark (ColourMarkOutline) in a deep shade of its colour.
+[[nodiscard]] platform::MeshData MakeChessMesh(int mark = -1);
+/// The colour-blind mark of a colour, seen from above (x, z): Red a circle, Green a triangle,
+/// Blue a square, Yellow a star. They differ in outline, not in a turn (a square and a diamond
+/// would look alike on pieces turned to their cells), and are star-shaped about the middle.
+[[nodiscard]] std::vector<glm::vec2> ColourMarkOutline(int colour);
+/// That mark as a picture, white on clear (for the HUD's tags: art::kTextureColourMarkFirst).
+[[nodiscard]] platform::Image MakeColourMarkTexture(int colour);
 [[nodiscard]] platform::MeshData MakeMarkerMesh();
+/// The stack count badge: a camera-facing square kBadgeSize across. Its node stands kBadgeSide
+/// to the side of its piece, so that the badge lies within the piece's cell.
+inline constexpr float kBadgeSize = 0.6f;
+inline constexpr float kBadgeSide = -0.58f;
 [[nodiscard]] platform::MeshData MakeLabelMesh();
 /// A unit die. Face n's pips are on the side that the die view's rotation for n turns towards
 /// a camera looking along +z: 1 on +y, 2 on +x, 3 on +z, 4 on -x, 5 on -z, 6 on -y.

@@ -9,6 +9,8 @@
 #include "core/player_control.hpp"
 #include "core/render_ids.hpp"
 #include "presentation/art_ids.hpp"
+#include "presentation/board_art.hpp"
+#include "presentation/colour_marks.hpp"
 #include "presentation/pick_controls.hpp"
 
 namespace skyrace::presentation {
@@ -97,7 +99,8 @@ void BoardScene::SetTheme(int theme) {
             }
         }
     }
-    plate_.render.material = art::kMaterialBoardBase + scheme;
+    plate_.render.material =
+        IsDarkTheme(theme_) ? art::kMaterialNightPlate : art::kMaterialBoardBase + scheme;
     lights->Apply(theme_, environment, match->board.board);
     environment.clearColour = IsDarkTheme(theme_) ? glm::vec4(0.02f, 0.03f, 0.08f, 1.0f)
                                                   : glm::vec4(0.55f, 0.72f, 0.9f, 1.0f);
@@ -117,7 +120,10 @@ platform::Node& BoardScene::Piece(int colour, int number) const {
 }
 
 void BoardScene::BeforeDraw() {
-    // Number labels lie flat, turned to the camera's yaw, and show only from well above.
+    ApplyColourMarks(*match, colourMarks);
+    // Number labels are turned to the camera's yaw (their badge faces the camera itself) and
+    // show only from well above; each sits a little nearer its piece than the core puts it, so
+    // the badge stays within the cell.
     const CameraView view = ViewOf(pivot, camera.node());
     const bool fromAbove = view.fromAbove();
     const glm::quat facing = platform::Yaw(view.yaw);
@@ -141,6 +147,8 @@ void BoardScene::BeforeDraw() {
             if (!show) continue;
             label->render.material = art::LabelMaterial(n);
             label->SetWorldRotation(facing);
+            const glm::vec3 at = label->localPosition();
+            label->SetLocalPosition({kBadgeSide, at.y, at.z});
         }
     }
 }

@@ -61,8 +61,13 @@ class BoardScene {
     void SetScreenSize(int width, int height);
     /// Switches the theme: colour scheme, lights and background.
     void SetTheme(int theme);
-    /// Per-frame upkeep before drawing: the pieces' number labels follow the camera.
+    /// Per-frame upkeep before drawing: the pieces' number labels follow the camera and the
+    /// pieces show their colour-blind marks or not.
     void BeforeDraw();
+
+    /// The pieces carry their colours' marks (colour_marks.hpp; ColourMarksOn reads the stored
+    /// choice).
+    bool colourMarks = true;
 
     platform::Node root{"Scene"};
     platform::Environment environment;

@@ -20,6 +20,10 @@ constexpr glm::vec3 kDayLight{0.86f, 0.83f, 0.78f};
 constexpr glm::vec3 kDayCameraLight{0.34f, 0.34f, 0.36f};
 constexpr glm::vec3 kMoonLight{0.46f, 0.46f, 0.5f};
 constexpr glm::vec3 kNightCameraLight{0.26f, 0.26f, 0.3f};
+// The back light keeps the empty cells' colours faintly readable on the dark plate, so the
+// route can be followed; the cell lights are whiter and far stronger where pieces stand.
+constexpr float kBackLightPower = 0.28f;
+constexpr glm::vec3 kCellLight{1.0f, 1.0f, 0.9f};
 }  // namespace
 
 SceneLights::SceneLights(platform::Node& root, platform::Node& cameraNode) : root_(root) {
@@ -34,8 +38,8 @@ SceneLights::SceneLights(platform::Node& root, platform::Node& cameraNode) : roo
     back.SetLocalEuler({35.0f, -30.0f, 0.0f});
     back_ = &back.AddBehaviour<Light>();
     back_->type = LightType::Directional;
-    back_->colour = {0.6f, 0.65f, 0.85f};
-    back_->intensity = 0.22f;
+    back_->colour = {0.8f, 0.8f, 0.76f};
+    back_->intensity = kBackLightPower;
     back_->enabled = false;
 
     platform::Node& cam = cameraNode.AddChild("Camera Light");
@@ -59,6 +63,7 @@ void SceneLights::Apply(int theme, platform::Environment& environment,
         back_->enabled = false;
         for (Light* l : cells_)
             l->enabled = false;
+        if (picker_ != nullptr) picker_->enabled = false;
         return;
     }
     environment.ambient = glm::vec3(0.0f);
@@ -71,30 +76,39 @@ void SceneLights::Apply(int theme, platform::Environment& environment,
     if (cells_.empty()) {
         const int count = core::kBoardCells - 4;
         cells_.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            platform::Node& n = root_.AddChild(std::to_string(i) + "-SmallLight");
-            const glm::vec3 p = board.roads[static_cast<std::size_t>(i)].ChessPosition(0);
+        const auto small = [this](std::string name, glm::vec3 p) -> Light& {
+            platform::Node& n = root_.AddChild(std::move(name));
             n.SetLocalPosition({p.x, 2.0f, p.z});
             n.SetLocalEuler({90.0f, 0.0f, 0.0f});  // spot lights shine straight down
             Light& l = n.AddBehaviour<Light>();
             l.enabled = false;
-            l.colour = {0.8f, 0.75f, 0.64f};
-            cells_.push_back(&l);
+            l.colour = kCellLight;
+            return l;
+        };
+        for (int i = 0; i < count; ++i) {
+            cells_.push_back(&small(std::to_string(i) + "-SmallLight",
+                                    board.roads[static_cast<std::size_t>(i)].ChessPosition(0)));
         }
+        picker_ = &small("PickerLight", glm::vec3(0.0f));
     }
-    for (Light* l : cells_) {
-        if (theme_ == 2) {
-            l->type = LightType::Point;
-            l->range = 3.0f;
-            l->intensity = 4.5f;
-        } else {
-            l->type = LightType::Spot;
-            l->range = 5.0f;
-            l->intensity = 3.3f;
-            l->spotAngle = 60.0f;
-        }
-    }
+    for (Light* l : cells_)
+        AdjustLight(*l);
+    AdjustLight(*picker_);
+    picker_->node().SetLocalPosition({0.0f, 2.0f, 0.0f});
     UpdateLighting(board);
+}
+
+void SceneLights::AdjustLight(Light& l) const {
+    if (theme_ == 2) {
+        l.type = LightType::Point;
+        l.range = 3.0f;
+        l.intensity = 4.5f;
+    } else {
+        l.type = LightType::Spot;
+        l.range = 5.0f;
+        l.intensity = 3.3f;
+        l.spotAngle = 60.0f;
+    }
 }
 
 void SceneLights::UpdateLighting(const core::BoardInfo& board) {

@@ -3,7 +3,8 @@
 // light with soft shadows on every layer, the background picture. Dark themes (2, 3): black
 // ambient light, the main light on the pieces' layer only, a faint back light, and one small
 // light over every track cell that holds pieces (point lights in theme 2, spot lights in theme
-// 3). The camera carries its own light, on the pieces' layer, dimmed as the camera rises.
+// 3), with a picker light of the same kind that follows a picked stack (DarkModeController). The
+// camera carries its own light, on the pieces' layer, dimmed as the camera rises.
 #include <array>
 #include <vector>
 
@@ -39,13 +40,22 @@ class SceneLights {
     [[nodiscard]] platform::Light& mainLight() const { return *main_; }
     [[nodiscard]] platform::Light& camLight() const { return *cam_; }
     [[nodiscard]] const std::vector<platform::Light*>& boardLight() const { return cells_; }
+    /// The light over a picked stack; null until the first switch to a dark theme.
+    [[nodiscard]] platform::Light* pickerLight() const { return picker_; }
+    /// The back light that only the dark themes switch on.
+    [[nodiscard]] platform::Light& darkBackLight() const { return *back_; }
+    [[nodiscard]] int theme() const { return theme_; }
 
   private:
+    /// Kind, range and intensity of a cell or picker light in the current dark theme.
+    void AdjustLight(platform::Light& light) const;
+
     platform::Node& root_;
     platform::Light* main_;
     platform::Light* cam_;
     platform::Light* back_;
     std::vector<platform::Light*> cells_;
+    platform::Light* picker_ = nullptr;
     bool dark_ = false;
     int theme_ = 0;
 };

@@ -70,10 +70,8 @@ platform::AudioClip ToClip(const std::vector<float>& samples) {
 platform::AudioClip MakeSoundClip(SoundClip clip) {
     std::vector<float> s;
     switch (clip) {
-        case SoundClip::Step:  // a short wooden knock
-            AddTone(s, 0.0, 0.09, 620, 480, 1.0, 45.0);
-            AddNoise(s, 0.0, 0.03, 0.3, 0.5, 0.2);
-            break;
+        case SoundClip::Step:
+            return MakeStepClip(0);
         case SoundClip::Jump:  // a springy rise
             AddTone(s, 0.0, 0.22, 320, 980, 1.0, 8.0, 0.4);
             break;
@@ -95,6 +93,16 @@ platform::AudioClip MakeSoundClip(SoundClip clip) {
             AddTone(s, 0.0, 0.32, 1800, 220, 1.0, 6.0, 1.0);
             break;
     }
+    return ToClip(s);
+}
+
+platform::AudioClip MakeStepClip(int variant) {
+    // A short wooden knock, its pitch a few semitones apart per variant.
+    static constexpr double kPitch[kStepVariants] = {1.0, 1.122, 0.891};
+    const double p = kPitch[variant >= 0 && variant < kStepVariants ? variant : 0];
+    std::vector<float> s;
+    AddTone(s, 0.0, 0.09, 620 * p, 480 * p, 1.0, 45.0);
+    AddNoise(s, 0.0, 0.03, 0.3, 0.5, 0.2);
     return ToClip(s);
 }
 

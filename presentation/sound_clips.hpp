@@ -13,6 +13,11 @@ inline constexpr int kSoundClips = 6;
 /// The samples of one effect (22050 Hz mono); the same every time.
 [[nodiscard]] platform::AudioClip MakeSoundClip(SoundClip clip);
 
+/// Step sounds: variant 0 is SoundClip::Step, the others the same knock a little higher or
+/// lower, so that a walk of several cells does not sound like one sample repeated.
+inline constexpr int kStepVariants = 3;
+[[nodiscard]] platform::AudioClip MakeStepClip(int variant);
+
 /// Adds every effect to `audio`; the handles come back indexed by SoundClip.
 [[nodiscard]] std::array<int, kSoundClips> InstallSoundClips(platform::Audio& audio);
 
