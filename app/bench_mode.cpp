@@ -73,7 +73,7 @@ void AddBenchMode(CLI::App& cli, Modes& modes) {
         ->type_name("full|rules")
         ->check(NotEmpty());
     modes.push_back(Mode{"bench", [sub] { return sub->parsed(); }, [a] { return RunBench(*a); },
-                         [sub] { return NameIfParsed(*sub); }});
+                         [sub] { return NameIfParsed(*sub); }, "skyrace bench"});
 }
 
 }  // namespace skyrace::app

@@ -1,7 +1,6 @@
 #include "app/console.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <istream>
 #include <map>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "core/board.hpp"
 #include "core/can_move_chess_on.hpp"
 #include "core/match.hpp"
+#include "platform/decimal.hpp"
 #include "platform/frame_loop.hpp"
 #include "platform/seeded_random.hpp"
 
@@ -26,8 +26,7 @@ class RecordingHud : public core::HudPort {
 
 std::optional<int> ParseInt(std::string_view s) {
     int v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+    if (!platform::ParseDecimal(s, v)) return std::nullopt;
     return v;
 }
 
@@ -371,8 +370,7 @@ std::string Console::Ai(const Args& args) {
 
 std::string Console::Seed(const Args& args) {
     std::uint64_t seed = 0;
-    const auto [end, ec] = std::from_chars(args[1].data(), args[1].data() + args[1].size(), seed);
-    if (ec != std::errc{} || end != args[1].data() + args[1].size()) {
+    if (!platform::ParseDecimal(args[1], seed)) {
         return "seed must be a non-negative integer: " + Str(args[1]);
     }
     seed_ = seed;

@@ -16,7 +16,8 @@ void AddConsoleMode(CLI::App& cli, Modes& modes) {
     auto file = std::make_shared<std::string>();
     CLI::App* sub = cli.add_subcommand(
         "console", "Scenario console for the match core: commands on stdin or from FILE");
-    sub->add_option("file", *file, "Read commands from this file instead of standard input");
+    sub->add_option("file", *file, "Read commands from this file instead of standard input")
+        ->check(NotEmpty());
     modes.push_back(Mode{"console", [sub] { return sub->parsed(); },
                          [file] {
                              // A fresh store: user rule slots read as unsaved (set A / set B).
@@ -39,7 +40,7 @@ void AddConsoleMode(CLI::App& cli, Modes& modes) {
                              }
                              return console.Run(in);
                          },
-                         [sub] { return NameIfParsed(*sub); }});
+                         [sub] { return NameIfParsed(*sub); }, "skyrace console"});
 }
 
 }  // namespace skyrace::app

@@ -153,7 +153,8 @@ void AddHeadlessMode(CLI::App& cli, Modes& modes) {
         ->group(g);
     modes.push_back(Mode{
         "--headless", [a] { return a->headless; }, [a] { return RunHeadless(*a); },
-        [&cli, flag, g] { return flag->count() > 0 ? flag->get_name() : FirstGivenIn(cli, g); }});
+        [&cli, flag, g] { return flag->count() > 0 ? flag->get_name() : FirstGivenIn(cli, g); },
+        "skyrace --headless"});
 }
 
 }  // namespace skyrace::app

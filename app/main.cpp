@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
     skyrace::platform::SpdlogLogSink logSink;
     skyrace::platform::ScopedLogSink logScope(logSink);
     CLI::App cli{"Skyrace: a race board game for up to four colours."};
+    // A flag takes no value: `--auto-roll=2` is a mistake, not a way to say yes.
+    cli.option_defaults()->disable_flag_override();
     cli.set_version_flag("--version", "skyrace " SKYRACE_VERSION);
     cli.require_subcommand(0, 1);
 
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
     for (const auto& mode : modes) {
         if (!mode.chosen()) continue;
         if (const std::string mixed = MixedModes(modes, mode); !mixed.empty()) {
-            std::cerr << "skyrace: " << mixed << '\n';
+            std::cerr << mode.prefix << ": " << mixed << '\n';
             return skyrace::app::kUsageError;
         }
         return mode.run();

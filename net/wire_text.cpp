@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "net/unicode.hpp"
+#include "platform/decimal.hpp"
 
 namespace skyrace::net {
 
@@ -51,19 +52,15 @@ void AppendValue(std::string& out, const std::string& v) {
     }
 }
 
-// Whole-word number parsing: no sign for unsigned targets, no leading '+', no trailing text.
-template <class T>
-bool ParseNumber(std::string_view word, T& v) {
+// Integers are whole decimal words as everywhere else; a float is any whole word std::from_chars
+// reads (so "-0" is the negative zero a frame can carry, and "nan" and "inf" are accepted).
+bool ParseValue(std::string_view word, std::int32_t& v) {
+    return platform::ParseDecimal(word, v);
+}
+bool ParseValue(std::string_view word, float& v) {
     const char* end = word.data() + word.size();
     const auto res = std::from_chars(word.data(), end, v);
     return res.ec == std::errc{} && res.ptr == end;
-}
-
-bool ParseValue(std::string_view word, std::int32_t& v) {
-    return ParseNumber(word, v);
-}
-bool ParseValue(std::string_view word, float& v) {
-    return ParseNumber(word, v);
 }
 bool ParseValue(std::string_view word, bool& v) {
     if (word == "true" || word == "false") {
@@ -154,7 +151,7 @@ std::optional<GameMessage> ParseMessage(std::string_view method, std::span<const
                 (arguments == 1 ? " argument" : " arguments");
         return std::nullopt;
     }
-    if (!ParseNumber(words[0], message.netId)) {
+    if (!platform::ParseDecimal(words[0], message.netId)) {
         error = "bad network id '" + words[0] + "'";
         return std::nullopt;
     }

@@ -59,6 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"SizeWithSpaceAfterX", SHOT "--size '64x 64'", "--size"},
         BadLine{"SizeWithPlus", SHOT "--size +64x64", "--size"},
         BadLine{"HeightWithPlus", SHOT "--size 64x+64", "--size"},
+        // "-0" is refused as "+0" is, by every reader of a signed number.
+        BadLine{"RuleMinusZero", "--headless --rule -0", "--rule"},
+        BadLine{"ThemeMinusZero", SHOT "--theme -0", "--theme"},
+        BadLine{"SetValueMinusZero", "--headless --set triple6=-0", "--set"},
+        // A flag takes no value.
+        BadLine{"FlagWithValue", "--headless --auto-roll=2", "auto-roll"},
+        BadLine{"ModeFlagWithValue", "--headless=2", "headless"},
+        BadLine{"VersionWithValue", "--version=3", "version"},
         // An empty value is never the default.
         BadLine{"EmptyRule", "--headless --rule ''", "--rule"},
         BadLine{"EmptySeed", "--headless --seed ''", "--seed"},
@@ -66,6 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"EmptyPlayers", "--headless --players ''", "--players"},
         BadLine{"EmptyScreenshot", "--screenshot ''", "--screenshot"},
         BadLine{"EmptyFont", SHOT "--font ''", "--font"},
+        BadLine{"EmptyConsoleFile", "console ''", "must not be empty"},
+        // A missing argument.
+        BadLine{"DecodeWithoutBytes", "wire decode", "bytes"},
         // Lists have exactly their items.
         BadLine{"PlayersWithTrailingComma", "--headless --players ai,ai,none,none,", "--players"},
         BadLine{"LevelsWithTrailingComma", "--headless --levels low,low,low,low,", "--levels"},
@@ -96,6 +107,11 @@ TEST(CommandLine, MessagesBeginWithTheProgramAndItsMode) {
         {"bench --matches", "skyrace bench: --matches"},
         {"console a b", "skyrace console: "},
         {"wire", "skyrace wire: "},
+        // An option of another mode is named after the mode that was chosen.
+        {"--headless --size 64x64", "skyrace --headless: --size"},
+        {"--size 64x64 bench --matches 1", "skyrace bench: --size"},
+        {"--seed 5 console", "skyrace console: --seed"},
+        {"--screenshot /nonexistent-skyrace-folder/shot.png --seed 5", "skyrace: --seed"},
     };
     for (const auto& line : lines) {
         int status = 0;

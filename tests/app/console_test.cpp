@@ -35,6 +35,7 @@ TEST(Console, BadLinesPrintAnErrorAndTheRestStillRuns) {
         "roll Red 9\n"
         "roll Blue 3\n"
         "set canFlyThrough 2\n"
+        "set canFlyThrough -0\n"
         "cell 3\n");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(s.out.str(),
@@ -44,6 +45,7 @@ TEST(Console, BadLinesPrintAnErrorAndTheRestStillRuns) {
               "error dice number must be 1..6: 9\n"
               "error Blue does not take part\n"
               "error canFlyThrough must be 0..1: 2\n"
+              "error value must be an integer: -0\n"
               "cell 3 0\n");
 }
 
