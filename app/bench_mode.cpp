@@ -9,6 +9,7 @@
 #include "app/bench_signature.hpp"
 #include "app/command_line.hpp"
 #include "app/mode.hpp"
+#include "net/unicode.hpp"
 
 namespace skyrace::app {
 
@@ -29,11 +30,12 @@ int RunBench(const BenchArgs& a) {
         return kUsageError;
     }
     if (std::string e = ParseSeed(a.seed, seed); !e.empty()) {
-        std::cerr << "skyrace bench: " << e << '\n';
+        std::cerr << "skyrace bench: " << net::Escaped(e) << '\n';
         return kUsageError;
     }
     if (a.engine != "full" && a.engine != "rules") {
-        std::cerr << "skyrace bench: --engine must be full or rules: " << a.engine << '\n';
+        std::cerr << "skyrace bench: --engine must be full or rules: " << net::Escaped(a.engine)
+                  << '\n';
         return kUsageError;
     }
     const BenchEngine engine = a.engine == "rules" ? BenchEngine::Rules : BenchEngine::Full;

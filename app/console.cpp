@@ -9,6 +9,7 @@
 #include "core/board.hpp"
 #include "core/can_move_chess_on.hpp"
 #include "core/match.hpp"
+#include "net/unicode.hpp"
 #include "platform/decimal.hpp"
 #include "platform/frame_loop.hpp"
 #include "platform/seeded_random.hpp"
@@ -118,7 +119,7 @@ bool Console::Execute(std::string_view line) {
     if (args.empty()) return true;
     const std::string error = Dispatch(args);
     if (error.empty()) return true;
-    out_ << "error " << CapWords(error) << '\n';
+    out_ << "error " << net::Escaped(CapWords(error)) << '\n';
     return false;
 }
 

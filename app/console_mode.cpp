@@ -8,6 +8,7 @@
 #include "app/command_line.hpp"
 #include "app/console.hpp"
 #include "app/mode.hpp"
+#include "net/unicode.hpp"
 #include "platform/memory_preferences.hpp"
 
 namespace skyrace::app {
@@ -29,13 +30,14 @@ void AddConsoleMode(CLI::App& cli, Modes& modes) {
                              std::error_code ec;
                              if (!std::filesystem::is_regular_file(*file, ec) &&
                                  std::filesystem::exists(*file, ec)) {
-                                 std::cerr << "skyrace console: " << *file
+                                 std::cerr << "skyrace console: " << net::Escaped(*file)
                                            << " is not a regular file\n";
                                  return 2;
                              }
                              std::ifstream in(*file);
                              if (!in) {
-                                 std::cerr << "skyrace console: cannot open " << *file << '\n';
+                                 std::cerr << "skyrace console: cannot open " << net::Escaped(*file)
+                                           << '\n';
                                  return 2;
                              }
                              return console.Run(in);

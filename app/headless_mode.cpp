@@ -6,6 +6,7 @@
 #include "app/command_line.hpp"
 #include "app/headless_match.hpp"
 #include "app/mode.hpp"
+#include "net/unicode.hpp"
 #include "platform/desktop/data_dir.hpp"
 #include "platform/memory_preferences.hpp"
 #include "platform/sqlite/sqlite_preferences.hpp"
@@ -85,7 +86,7 @@ std::string ToOptions(const HeadlessArgs& a, HeadlessOptions& o) {
 int RunHeadless(const HeadlessArgs& args) {
     HeadlessOptions options;
     if (std::string error = ToOptions(args, options); !error.empty()) {
-        std::cerr << "skyrace --headless: " << error << '\n';
+        std::cerr << "skyrace --headless: " << net::Escaped(error) << '\n';
         return kUsageError;
     }
     std::unique_ptr<platform::Preferences> prefs;

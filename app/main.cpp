@@ -6,6 +6,7 @@
 
 #include "app/command_line.hpp"
 #include "app/mode.hpp"
+#include "net/unicode.hpp"
 #include "platform/desktop/spdlog_log_sink.hpp"
 #include "platform/log.hpp"
 #include "skyrace_version.hpp"
@@ -52,7 +53,10 @@ int main(int argc, char** argv) {
         } else if (app->count("--headless") > 0) {
             prefix += " --headless";
         }
-        return prefix + ": " + CLI::FailureMessage::simple(app, e);
+        // The reason quotes what was typed: escaped, and the parser's hint line after it as it is.
+        const std::string reason = e.what();
+        return prefix + ": " + skyrace::net::Escaped(reason) +
+               CLI::FailureMessage::simple(app, e).substr(reason.size());
     });
     try {
         cli.parse(argc, argv);

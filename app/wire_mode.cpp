@@ -9,6 +9,7 @@
 
 #include "app/command_line.hpp"
 #include "app/mode.hpp"
+#include "net/unicode.hpp"
 #include "net/wire_messages.hpp"
 #include "net/wire_text.hpp"
 
@@ -17,7 +18,7 @@ namespace skyrace::app {
 namespace {
 
 int Fail(const std::string& reason) {
-    std::cout << "error " << reason << '\n';
+    std::cout << "error " << net::Escaped(reason) << '\n';
     return 1;
 }
 

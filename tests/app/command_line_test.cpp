@@ -121,6 +121,33 @@ TEST(CommandLine, MessagesBeginWithTheProgramAndItsMode) {
     }
 }
 
+// A mistake quotes what was typed, with escape sequences and other controls escaped as the
+// wire tools escape them, from the parser as from the modes.
+TEST(CommandLine, EchoedTextIsEscaped) {
+    const struct {
+        const char* args;
+        const char* shown;
+    } lines[] = {
+        {"'--bogus\033[2J'",
+         "skyrace: The following argument was not expected: --bogus\\u001B[2J\n"
+         "Run with --help for more information.\n"},
+        {"--headless --players 'ai,\342\200\256ia,none,none'",
+         "skyrace --headless: --players: unknown player type '\\u202Eia' (human, ai or none)\n"},
+        {"--headless --dice '6,\033[31m'",
+         "skyrace --headless: --dice: each number must be 1..6, "
+         "got '\\u001B[31m'\n"},
+        {"bench --engine 'full\342\200\250'",
+         "skyrace bench: --engine must be full or rules: full\\u2028\n"},
+        {"console '/nonexistent-skyrace-folder/\033[31m'",
+         "skyrace console: cannot open /nonexistent-skyrace-folder/\\u001B[31m\n"},
+    };
+    for (const auto& line : lines) {
+        int status = 0;
+        EXPECT_EQ(RunCommand(line.args, &status), line.shown) << line.args;
+        EXPECT_EQ(status, 2) << line.args;
+    }
+}
+
 TEST(CommandLine, TheLimitsOfEachNumberAreStillAccepted) {
     int status = 0;
     std::string out = RunCommand("bench --matches 1 --seed 18446744073709551615", &status);

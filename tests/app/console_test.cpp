@@ -115,15 +115,23 @@ std::string Utf8Cut() {
 
 INSTANTIATE_TEST_SUITE_P(
     Words, ConsoleEchoTest,
-    ::testing::Values(EchoCase{"FortyBytesShowWhole", kForty, "unknown command " + kForty},
-                      EchoCase{"MegabyteCommand", std::string(1 << 20, 'x'),
-                               "unknown command " + kForty + "..."},
-                      EchoCase{"LongFieldFromTheRuleSet", "set " + kForty + "yz 1",
-                               "unknown field " + kForty + "..."},
-                      EchoCase{"LongValue", "roll Red 1" + std::string(60, '0'),
-                               "dice number must be 1..6: 1" + std::string(39, '0') + "..."},
-                      EchoCase{"Utf8IsCutBetweenCharacters", "level Red " + Utf8Word(),
-                               "level must be low, mid or high: " + Utf8Cut()}),
+    ::testing::Values(
+        EchoCase{"FortyBytesShowWhole", kForty, "unknown command " + kForty},
+        EchoCase{"MegabyteCommand", std::string(1 << 20, 'x'), "unknown command " + kForty + "..."},
+        EchoCase{"LongFieldFromTheRuleSet", "set " + kForty + "yz 1",
+                 "unknown field " + kForty + "..."},
+        EchoCase{"LongValue", "roll Red 1" + std::string(60, '0'),
+                 "dice number must be 1..6: 1" + std::string(39, '0') + "..."},
+        EchoCase{"Utf8IsCutBetweenCharacters", "level Red " + Utf8Word(),
+                 "level must be low, mid or high: " + Utf8Cut()},
+        // Echoed words never drive the terminal nor reorder the line.
+        EchoCase{"EscapeSequence", "bogus\x1B[2J\x1B]0;title\x07",
+                 "unknown command bogus\\u001B[2J\\u001B]0;title\\u0007"},
+        EchoCase{"BidirectionalOverride", "level Red \u202Ehgih",
+                 "level must be low, mid or high: \\u202Ehgih"},
+        EchoCase{"LineSeparatorAndIsolate", "roll Red 1\u2028\u2066",
+                 "dice number must be 1..6: 1\\u2028\\u2066"},
+        EchoCase{"CutThenEscaped", "set " + kForty + "\x1B 1", "unknown field " + kForty + "..."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using test_support::RunCommand;
