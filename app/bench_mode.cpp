@@ -2,7 +2,7 @@
 // in turbo mode with the real turn engine and scheduler, or with the rules and the computer
 // player alone. Both print the same signature, which changes only when the game's behaviour does.
 #include <chrono>
-#include <cstdio>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 
@@ -47,14 +47,16 @@ int RunBench(const BenchArgs& a) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("matches %d seconds %.3f matches_per_second %.1f\n", matches, seconds,
-                matches / seconds);
-    std::printf("signature %s\n", HashText(run.signature).c_str());
+    // Through std::cout like every mode's output, so that a failed write is reported.
+    std::cout << std::fixed << std::setprecision(3) << "matches " << matches << " seconds "
+              << seconds << std::setprecision(1) << " matches_per_second " << matches / seconds
+              << "\nsignature " << HashText(run.signature) << '\n';
     if (engine == BenchEngine::Rules) return 0;
-    std::printf(
-        "frames %llu stepped %llu (%.1f%% skipped)\n", static_cast<unsigned long long>(run.frames),
-        static_cast<unsigned long long>(run.framesRun),
-        run.frames ? 100.0 * static_cast<double>(run.frames - run.framesRun) / run.frames : 0.0);
+    std::cout << "frames " << run.frames << " stepped " << run.framesRun << " ("
+              << (run.frames ? 100.0 * static_cast<double>(run.frames - run.framesRun) /
+                                   static_cast<double>(run.frames)
+                             : 0.0)
+              << "% skipped)\n";
     return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/command_line.hpp"
 #include "app/mode.hpp"
+#include "app/standard_output.hpp"
 #include "net/unicode.hpp"
 #include "platform/desktop/spdlog_log_sink.hpp"
 #include "platform/log.hpp"
@@ -25,9 +26,8 @@ std::string MixedModes(const skyrace::app::Modes& modes, const skyrace::app::Mod
     return {};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+/// Parses the command line and runs the mode it chooses; returns the exit status.
+int Run(int argc, char** argv) {
     // Errors and notices go to standard error, never into the output of a mode.
     skyrace::platform::SpdlogLogSink logSink;
     skyrace::platform::ScopedLogSink logScope(logSink);
@@ -74,4 +74,12 @@ int main(int argc, char** argv) {
     }
     std::cout << cli.help();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever a mode prints (help and version too) must reach standard output, or the run fails.
+    skyrace::app::StandardOutput output;
+    return output.Finish(Run(argc, argv));
 }
