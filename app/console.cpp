@@ -123,13 +123,52 @@ bool Console::Execute(std::string_view line) {
     return false;
 }
 
-int Console::Run(std::istream& in) {
+int Console::Run(const Read& read, std::string& readError) {
     bool ok = true;
-    std::string line;
-    while (std::getline(in, line))
-        ok = Execute(line) && ok;
+    std::string line;       // the line so far, never longer than kMaxLine
+    bool skipping = false;  // the line has passed kMaxLine: the rest of it is dropped
+    std::vector<char> chunk(kMaxLine);
+    for (;;) {
+        const std::ptrdiff_t n = read(chunk.data(), chunk.size(), readError);
+        if (n < 0) {
+            out_.flush();
+            return kReadError;
+        }
+        if (n == 0) break;
+        std::string_view data(chunk.data(), static_cast<std::size_t>(n));
+        while (!data.empty()) {
+            const std::size_t newline = data.find('\n');
+            const std::string_view part = data.substr(0, newline);
+            if (!skipping && line.size() + part.size() > kMaxLine) {
+                out_ << "error line too long\n";
+                ok = false;
+                skipping = true;
+                line.clear();
+            }
+            if (!skipping) line.append(part);
+            if (newline == std::string_view::npos) break;
+            if (!skipping) ok = Execute(line) && ok;
+            line.clear();
+            skipping = false;
+            data.remove_prefix(newline + 1);
+        }
+    }
+    if (!skipping && !line.empty()) ok = Execute(line) && ok;  // a last line without its newline
     out_.flush();
     return ok ? 0 : 1;
+}
+
+int Console::Run(std::istream& in) {
+    std::string ignored;
+    return Run(
+        [&in](char* buffer, std::size_t size, std::string& error) -> std::ptrdiff_t {
+            in.read(buffer, static_cast<std::streamsize>(size));
+            if (in.gcount() > 0) return in.gcount();
+            if (!in.bad()) return 0;
+            error = "the stream failed";
+            return -1;
+        },
+        ignored);
 }
 
 std::string Console::Dispatch(const Args& args) {
