@@ -129,6 +129,9 @@ int Console::Run(const Read& read, std::string& readError) {
     bool skipping = false;  // the line has passed kMaxLine: the rest of it is dropped
     std::vector<char> chunk(kMaxLine);
     for (;;) {
+        // What the lines so far printed goes out before the console waits for more: a program
+        // that drives it through pipes sees each answer before it sends the next line.
+        out_.flush();
         const std::ptrdiff_t n = read(chunk.data(), chunk.size(), readError);
         if (n < 0) {
             out_.flush();

@@ -2,6 +2,7 @@
 // what `skyrace console FILE` accepts as its script.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -247,6 +248,42 @@ TEST(ConsoleCommand, AFileOrStandardInputThatCannotBeReadIsStatusTwo) {
     EXPECT_EQ(RunCommand("console <&-", &status),
               "skyrace console: cannot read standard input: Bad file descriptor\n");
     EXPECT_EQ(status, 2);
+}
+
+// A program that drives the console through pipes gets each answer before it sends the next
+// line: the console's output is flushed whenever it waits for input.
+TEST(ConsoleCommand, AnswersReachADriverBeforeTheNextLine) {
+    int toConsole[2], fromConsole[2];
+    ASSERT_EQ(pipe(toConsole), 0);
+    ASSERT_EQ(pipe(fromConsole), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(toConsole[0], STDIN_FILENO);
+        dup2(fromConsole[1], STDOUT_FILENO);
+        close(toConsole[1]);
+        close(fromConsole[0]);
+        execl(SKYRACE_BINARY, SKYRACE_BINARY, "console", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toConsole[0]);
+    close(fromConsole[1]);
+    const std::string script = "players human none none none\ncell 80\n";
+    ASSERT_EQ(write(toConsole[1], script.data(), script.size()),
+              static_cast<ssize_t>(script.size()));
+    pollfd ready{fromConsole[0], POLLIN, 0};
+    const bool answered = poll(&ready, 1, 20'000) == 1;
+    char answer[64] = {};
+    if (answered) {
+        EXPECT_GT(read(fromConsole[0], answer, sizeof answer - 1), 0);
+    }
+    close(toConsole[1]);  // the end of its input: the console stops either way
+    EXPECT_TRUE(answered) << "no answer while the console waits for input";
+    EXPECT_STREQ(answer, "cell 80 4\n");
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(fromConsole[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // A line of hundreds of megabytes is skipped as it streams past: the console's memory stays
