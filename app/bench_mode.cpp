@@ -2,13 +2,14 @@
 // in turbo mode with the real turn engine and scheduler, or with the rules and the computer
 // player alone. Both print the same signature, which changes only when the game's behaviour does.
 #include <chrono>
-#include <cstdio>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 
 #include "app/bench_signature.hpp"
 #include "app/command_line.hpp"
 #include "app/mode.hpp"
+#include "net/unicode.hpp"
 
 namespace skyrace::app {
 
@@ -29,11 +30,12 @@ int RunBench(const BenchArgs& a) {
         return kUsageError;
     }
     if (std::string e = ParseSeed(a.seed, seed); !e.empty()) {
-        std::cerr << "skyrace bench: " << e << '\n';
+        std::cerr << "skyrace bench: " << net::Escaped(e) << '\n';
         return kUsageError;
     }
     if (a.engine != "full" && a.engine != "rules") {
-        std::cerr << "skyrace bench: --engine must be full or rules: " << a.engine << '\n';
+        std::cerr << "skyrace bench: --engine must be full or rules: " << net::Escaped(a.engine)
+                  << '\n';
         return kUsageError;
     }
     const BenchEngine engine = a.engine == "rules" ? BenchEngine::Rules : BenchEngine::Full;
@@ -45,14 +47,16 @@ int RunBench(const BenchArgs& a) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("matches %d seconds %.3f matches_per_second %.1f\n", matches, seconds,
-                matches / seconds);
-    std::printf("signature %s\n", HashText(run.signature).c_str());
+    // Through std::cout like every mode's output, so that a failed write is reported.
+    std::cout << std::fixed << std::setprecision(3) << "matches " << matches << " seconds "
+              << seconds << std::setprecision(1) << " matches_per_second " << matches / seconds
+              << "\nsignature " << HashText(run.signature) << '\n';
     if (engine == BenchEngine::Rules) return 0;
-    std::printf(
-        "frames %llu stepped %llu (%.1f%% skipped)\n", static_cast<unsigned long long>(run.frames),
-        static_cast<unsigned long long>(run.framesRun),
-        run.frames ? 100.0 * static_cast<double>(run.frames - run.framesRun) / run.frames : 0.0);
+    std::cout << "frames " << run.frames << " stepped " << run.framesRun << " ("
+              << (run.frames ? 100.0 * static_cast<double>(run.frames - run.framesRun) /
+                                   static_cast<double>(run.frames)
+                             : 0.0)
+              << "% skipped)\n";
     return 0;
 }
 
@@ -73,7 +77,7 @@ void AddBenchMode(CLI::App& cli, Modes& modes) {
         ->type_name("full|rules")
         ->check(NotEmpty());
     modes.push_back(Mode{"bench", [sub] { return sub->parsed(); }, [a] { return RunBench(*a); },
-                         [sub] { return NameIfParsed(*sub); }});
+                         [sub] { return NameIfParsed(*sub); }, "skyrace bench"});
 }
 
 }  // namespace skyrace::app

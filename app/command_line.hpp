@@ -4,24 +4,20 @@
 // same way: a message on standard error and exit status 2.
 #include <CLI/CLI.hpp>
 
-#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/decimal.hpp"
 
 namespace skyrace::app {
 
 /// The exit status of every command-line mistake.
 inline constexpr int kUsageError = 2;
 
-/// Reads a whole decimal number: digits only (a leading '-' only for signed types), with no
-/// spaces, '+', base prefixes or overflow. CLI11's own conversion takes all of those.
-template <class T>
-bool ParseDecimal(std::string_view text, T& value) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && ec == std::errc{} && end == text.data() + text.size();
-}
+/// Every mode reads its numbers with the one strict reader (see platform/decimal.hpp).
+using platform::ParseDecimal;
 
 /// Reads a `--seed` value; returns "" or the reason it is refused.
 std::string ParseSeed(std::string_view text, std::uint64_t& seed);

@@ -1,7 +1,6 @@
 #include "app/console.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <istream>
 #include <map>
 #include <optional>
@@ -10,6 +9,8 @@
 #include "core/board.hpp"
 #include "core/can_move_chess_on.hpp"
 #include "core/match.hpp"
+#include "net/unicode.hpp"
+#include "platform/decimal.hpp"
 #include "platform/frame_loop.hpp"
 #include "platform/seeded_random.hpp"
 
@@ -26,8 +27,7 @@ class RecordingHud : public core::HudPort {
 
 std::optional<int> ParseInt(std::string_view s) {
     int v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+    if (!platform::ParseDecimal(s, v)) return std::nullopt;
     return v;
 }
 
@@ -130,17 +130,59 @@ bool Console::Execute(std::string_view line) {
     if (args.empty()) return true;
     const std::string error = Dispatch(args);
     if (error.empty()) return true;
-    out_ << "error " << CapWords(error) << '\n';
+    out_ << "error " << net::Escaped(CapWords(error)) << '\n';
     return false;
 }
 
-int Console::Run(std::istream& in) {
+int Console::Run(const Read& read, std::string& readError) {
     bool ok = true;
-    std::string line;
-    while (std::getline(in, line))
-        ok = Execute(line) && ok;
+    std::string line;       // the line so far, never longer than kMaxLine
+    bool skipping = false;  // the line has passed kMaxLine: the rest of it is dropped
+    std::vector<char> chunk(kMaxLine);
+    for (;;) {
+        // What the lines so far printed goes out before the console waits for more: a program
+        // that drives it through pipes sees each answer before it sends the next line.
+        out_.flush();
+        const std::ptrdiff_t n = read(chunk.data(), chunk.size(), readError);
+        if (n < 0) {
+            out_.flush();
+            return kReadError;
+        }
+        if (n == 0) break;
+        std::string_view data(chunk.data(), static_cast<std::size_t>(n));
+        while (!data.empty()) {
+            const std::size_t newline = data.find('\n');
+            const std::string_view part = data.substr(0, newline);
+            if (!skipping && line.size() + part.size() > kMaxLine) {
+                out_ << "error line too long\n";
+                ok = false;
+                skipping = true;
+                line.clear();
+            }
+            if (!skipping) line.append(part);
+            if (newline == std::string_view::npos) break;
+            if (!skipping) ok = Execute(line) && ok;
+            line.clear();
+            skipping = false;
+            data.remove_prefix(newline + 1);
+        }
+    }
+    if (!skipping && !line.empty()) ok = Execute(line) && ok;  // a last line without its newline
     out_.flush();
     return ok ? 0 : 1;
+}
+
+int Console::Run(std::istream& in) {
+    std::string ignored;
+    return Run(
+        [&in](char* buffer, std::size_t size, std::string& error) -> std::ptrdiff_t {
+            in.read(buffer, static_cast<std::streamsize>(size));
+            if (in.gcount() > 0) return in.gcount();
+            if (!in.bad()) return 0;
+            error = "the stream failed";
+            return -1;
+        },
+        ignored);
 }
 
 std::string Console::Dispatch(const Args& args) {
@@ -374,8 +416,7 @@ std::string Console::Ai(const Args& args) {
 
 std::string Console::Seed(const Args& args) {
     std::uint64_t seed = 0;
-    const auto [end, ec] = std::from_chars(args[1].data(), args[1].data() + args[1].size(), seed);
-    if (ec != std::errc{} || end != args[1].data() + args[1].size()) {
+    if (!platform::ParseDecimal(args[1], seed)) {
         return "seed must be a non-negative integer: " + Str(args[1]);
     }
     seed_ = seed;

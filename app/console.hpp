@@ -2,7 +2,9 @@
 // The scenario console: a line protocol over the match core for tests and for reproducing rules
 // questions. One command per line; `#` starts a comment; blank lines are ignored. A bad line
 // prints `error <reason>` and the console goes on.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -21,9 +23,23 @@ class Console {
     Console(std::ostream& out, platform::Preferences& prefs);
     ~Console();
 
+    /// The longest line the console takes, in bytes without its newline.
+    static constexpr std::size_t kMaxLine = 64 * 1024;
+    /// The exit status of input that could not be read.
+    static constexpr int kReadError = 2;
+
+    /// Reads up to `size` bytes of input into `buffer`: how many, 0 at its end, or -1 with the
+    /// reason in `error`.
+    using Read = std::function<std::ptrdiff_t(char* buffer, std::size_t size, std::string& error)>;
+
     /// Runs one line; false if it printed an error.
     bool Execute(std::string_view line);
-    /// Runs every line of `in`; returns the exit status (1 if any line failed).
+    /// Runs every line that `read` gives, a chunk at a time, so no line is held beyond kMaxLine
+    /// bytes: a longer line prints `error line too long`, is skipped and fails. Returns the exit
+    /// status: kReadError when the input could not be read (the reason in `readError`, the lines
+    /// before it have run), else 1 if any line failed, else 0.
+    int Run(const Read& read, std::string& readError);
+    /// Run on a stream (scripts held in memory); a failed read of the stream is kReadError.
     int Run(std::istream& in);
 
   private:

@@ -7,6 +7,7 @@
 #include "app/console.hpp"
 #include "app/headless_match.hpp"
 #include "app/mode.hpp"
+#include "net/unicode.hpp"
 #include "platform/desktop/data_dir.hpp"
 #include "platform/memory_preferences.hpp"
 #include "platform/sqlite/sqlite_preferences.hpp"
@@ -87,7 +88,7 @@ std::string ToOptions(const HeadlessArgs& a, HeadlessOptions& o) {
 int RunHeadless(const HeadlessArgs& args) {
     HeadlessOptions options;
     if (std::string error = ToOptions(args, options); !error.empty()) {
-        std::cerr << "skyrace --headless: " << error << '\n';
+        std::cerr << "skyrace --headless: " << net::Escaped(error) << '\n';
         return kUsageError;
     }
     std::unique_ptr<platform::Preferences> prefs;
@@ -158,7 +159,8 @@ void AddHeadlessMode(CLI::App& cli, Modes& modes) {
         ->group(g);
     modes.push_back(Mode{
         "--headless", [a] { return a->headless; }, [a] { return RunHeadless(*a); },
-        [&cli, flag, g] { return flag->count() > 0 ? flag->get_name() : FirstGivenIn(cli, g); }});
+        [&cli, flag, g] { return flag->count() > 0 ? flag->get_name() : FirstGivenIn(cli, g); },
+        "skyrace --headless"});
 }
 
 }  // namespace skyrace::app

@@ -6,6 +6,8 @@
 
 #include "app/command_line.hpp"
 #include "app/mode.hpp"
+#include "app/standard_output.hpp"
+#include "net/unicode.hpp"
 #include "platform/desktop/spdlog_log_sink.hpp"
 #include "platform/log.hpp"
 #include "skyrace_version.hpp"
@@ -24,13 +26,14 @@ std::string MixedModes(const skyrace::app::Modes& modes, const skyrace::app::Mod
     return {};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+/// Parses the command line and runs the mode it chooses; returns the exit status.
+int Run(int argc, char** argv) {
     // Errors and notices go to standard error, never into the output of a mode.
     skyrace::platform::SpdlogLogSink logSink;
     skyrace::platform::ScopedLogSink logScope(logSink);
     CLI::App cli{"Skyrace: a race board game for up to four colours."};
+    // A flag takes no value: `--auto-roll=2` is a mistake, not a way to say yes.
+    cli.option_defaults()->disable_flag_override();
     cli.set_version_flag("--version", "skyrace " SKYRACE_VERSION);
     cli.require_subcommand(0, 1);
 
@@ -50,7 +53,10 @@ int main(int argc, char** argv) {
         } else if (app->count("--headless") > 0) {
             prefix += " --headless";
         }
-        return prefix + ": " + CLI::FailureMessage::simple(app, e);
+        // The reason quotes what was typed: escaped, and the parser's hint line after it as it is.
+        const std::string reason = e.what();
+        return prefix + ": " + skyrace::net::Escaped(reason) +
+               CLI::FailureMessage::simple(app, e).substr(reason.size());
     });
     try {
         cli.parse(argc, argv);
@@ -61,11 +67,19 @@ int main(int argc, char** argv) {
     for (const auto& mode : modes) {
         if (!mode.chosen()) continue;
         if (const std::string mixed = MixedModes(modes, mode); !mixed.empty()) {
-            std::cerr << "skyrace: " << mixed << '\n';
+            std::cerr << mode.prefix << ": " << mixed << '\n';
             return skyrace::app::kUsageError;
         }
         return mode.run();
     }
     std::cout << cli.help();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever a mode prints (help and version too) must reach standard output, or the run fails.
+    skyrace::app::StandardOutput output;
+    return output.Finish(Run(argc, argv));
 }

@@ -15,6 +15,7 @@ struct Mode {
     std::function<bool()> chosen;        // true when the parsed command line asks for this mode
     std::function<int()> run;            // runs it; the result is the exit status
     std::function<std::string()> given;  // its first option or subcommand given, "" if none
+    std::string prefix;                  // how its messages begin: "skyrace bench", "skyrace"
 };
 
 using Modes = std::vector<Mode>;

@@ -103,7 +103,7 @@ void AddWindowMode(CLI::App& cli, Modes& modes) {
         ->group(g);
     // The default mode: chosen when no other mode was (it must come last).
     modes.push_back(Mode{"the game window", [] { return true; }, [a] { return RunWindowMode(*a); },
-                         [&cli, g] { return FirstGivenIn(cli, g); }});
+                         [&cli, g] { return FirstGivenIn(cli, g); }, "skyrace"});
 }
 
 }  // namespace skyrace::app

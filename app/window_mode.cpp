@@ -12,6 +12,7 @@
 
 #include "app/window/board_window.hpp"
 #include "app/window_args.hpp"
+#include "net/unicode.hpp"
 #include "platform/gl/png.hpp"
 #include "platform/log.hpp"
 
@@ -42,7 +43,7 @@ int RunWindow(const WindowArgs& a) {
     if (!shot) return window->Run();
     window->Frame();
     if (std::string why; !platform::gl::WritePng(window->ReadPixels(), a.screenshot, &why)) {
-        std::cerr << "skyrace: cannot write " << a.screenshot << ": " << why << "\n";
+        std::cerr << "skyrace: cannot write " << net::Escaped(a.screenshot) << ": " << why << "\n";
         return 1;
     }
     return 0;

@@ -9,6 +9,7 @@
 
 #include "app/command_line.hpp"
 #include "app/mode.hpp"
+#include "net/unicode.hpp"
 #include "net/wire_messages.hpp"
 #include "net/wire_text.hpp"
 
@@ -17,7 +18,7 @@ namespace skyrace::app {
 namespace {
 
 int Fail(const std::string& reason) {
-    std::cout << "error " << reason << '\n';
+    std::cout << "error " << net::Escaped(reason) << '\n';
     return 1;
 }
 
@@ -64,19 +65,34 @@ int Id(const std::string& text) {
     return 0;
 }
 
+/// CLI11's help, without the hidden positionals that its usage line would show as "[]".
+class WireFormatter : public CLI::Formatter {
+  public:
+    std::string make_option_usage(const CLI::Option* opt) const override {
+        return opt->get_group().empty() ? std::string() : CLI::Formatter::make_option_usage(opt);
+    }
+};
+
 }  // namespace
 
 void AddWireMode(CLI::App& cli, Modes& modes) {
     auto words = std::make_shared<std::vector<std::string>>();
     auto text = std::make_shared<std::string>();
+    auto unused = std::make_shared<std::string>();
     CLI::App* wire = cli.add_subcommand("wire", "Encode, decode and name local-network messages");
     wire->require_subcommand(1);
 
     CLI::App* encode = wire->add_subcommand(
         "encode", "Print the frame of a message as hex: MESSAGE NETID [ARGUMENTS...]");
     encode->add_option("words", *words, "Message name, network id, arguments in order")->required();
+    // CLI11 hands a `--` back to the parent command once every positional has its least count,
+    // and the words after it would then be taken for options: this positional, which the words
+    // before it always leave empty, keeps `--` here (`encode CmdUpdatePlayerName 1 -- -a`).
+    encode->add_option("after-words", *unused)->group("");
+    encode->formatter(std::make_shared<WireFormatter>());
     CLI::App* decode = wire->add_subcommand("decode", "Describe a frame given as hex bytes");
-    decode->add_option("bytes", *words, "Hex bytes, e.g. 07 00 02 00 FB BE 72 F4 F2 01 06");
+    decode->add_option("bytes", *words, "Hex bytes, e.g. 07 00 02 00 FB BE 72 F4 F2 01 06")
+        ->required();
     CLI::App* id =
         wire->add_subcommand("id", "Print the id of CLASS:Cmd:METHOD or CLASS:Rpc:METHOD");
     id->add_option("text", *text, "e.g. NetPlayerData:Cmd:CmdAllClientReady")->required();
@@ -87,7 +103,7 @@ void AddWireMode(CLI::App& cli, Modes& modes) {
                              if (decode->parsed()) return Decode(*words);
                              return Id(*text);
                          },
-                         [wire] { return NameIfParsed(*wire); }});
+                         [wire] { return NameIfParsed(*wire); }, "skyrace wire"});
 }
 
 }  // namespace skyrace::app

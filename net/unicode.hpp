@@ -2,7 +2,8 @@
 // UTF-8 <-> UTF-16 conversion for the two places where the wire counts UTF-16 code units: call
 // ids are hashed over them, and the discovery payload carries them. Both directions are strict:
 // overlong forms, surrogate code points in UTF-8 and unpaired surrogates in UTF-16 are refused,
-// so a text that converts one way always converts back to the same bytes.
+// so a text that converts one way always converts back to the same bytes. And the one escape
+// that every message showing outside text on a terminal uses.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -63,6 +64,52 @@ template <class F>
 /// Whether the bytes are valid UTF-8 in the strict sense above (what every wire string holds).
 [[nodiscard]] constexpr bool IsUtf8(std::string_view s) {
     return ForEachUtf16Unit(s, [](char16_t) {});
+}
+
+/// Whether a code point would act on the terminal or on the text around it rather than show:
+/// a control character (C0, DEL, C1), a line or paragraph separator (U+2028, U+2029), or a
+/// bidirectional mark, embedding, override or isolate (U+061C, U+200E, U+200F, U+202A..U+202E,
+/// U+2066..U+2069), which would reorder what follows it on the line.
+[[nodiscard]] constexpr bool ActsOnText(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x061C || cp == 0x200E ||
+           cp == 0x200F || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+/// Appends `text` so that it shows on one line as plain text wherever it came from: a backslash
+/// is written `\\`, a code point that ActsOnText `\u` and four uppercase hex digits, and a byte
+/// that starts no valid UTF-8 sequence `\x` and two. Every message that shows outside text (wire
+/// strings, echoed words, file names) goes through this one escape.
+inline void AppendEscaped(std::string& out, std::string_view text) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    const auto hex = [&out, &kHex](unsigned value, int digits) {
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+            out += kHex[(value >> shift) & 0xF];
+    };
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        const auto cp = NextCodePoint(text, pos);
+        if (!cp) {
+            out += "\\x";
+            hex(static_cast<unsigned char>(text[start]), 2);
+            pos = start + 1;
+        } else if (*cp == U'\\') {
+            out += "\\\\";
+        } else if (ActsOnText(*cp)) {
+            out += "\\u";
+            hex(static_cast<unsigned>(*cp), 4);
+        } else {
+            out.append(text, start, pos - start);
+        }
+    }
+}
+
+/// AppendEscaped into a new string.
+[[nodiscard]] inline std::string Escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendEscaped(out, text);
+    return out;
 }
 
 /// The UTF-8 form of UTF-16 code units; nullopt when a surrogate is unpaired.

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "net/unicode.hpp"
+#include "platform/decimal.hpp"
 
 namespace skyrace::net {
 
@@ -24,46 +25,21 @@ void AppendValue(std::string& out, float v) {
     out.append(buf, res.ptr);
 }
 
-// A string goes out on one line and never drives the terminal: a backslash is written `\\`,
-// a control character (C0, DEL, C1) `\u` and four hex digits, and a byte that starts no valid
-// UTF-8 sequence (only in strings that did not come through the decoder) `\x` and two.
+// A string goes out on one line and never drives the terminal (a byte that starts no valid
+// UTF-8 sequence can only be in strings that did not come through the decoder).
 void AppendValue(std::string& out, const std::string& v) {
-    const auto hex = [&out](unsigned value, int digits) {
-        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-            out += kHexDigits[(value >> shift) & 0xF];
-    };
-    std::size_t pos = 0;
-    while (pos < v.size()) {
-        const std::size_t start = pos;
-        const auto cp = NextCodePoint(v, pos);
-        if (!cp) {
-            out += "\\x";
-            hex(static_cast<unsigned char>(v[start]), 2);
-            pos = start + 1;
-        } else if (*cp == U'\\') {
-            out += "\\\\";
-        } else if (*cp < 0x20 || (*cp >= 0x7F && *cp <= 0x9F)) {
-            out += "\\u";
-            hex(static_cast<unsigned>(*cp), 4);
-        } else {
-            out.append(v, start, pos - start);
-        }
-    }
+    AppendEscaped(out, v);
 }
 
-// Whole-word number parsing: no sign for unsigned targets, no leading '+', no trailing text.
-template <class T>
-bool ParseNumber(std::string_view word, T& v) {
+// Integers are whole decimal words as everywhere else; a float is any whole word std::from_chars
+// reads (so "-0" is the negative zero a frame can carry, and "nan" and "inf" are accepted).
+bool ParseValue(std::string_view word, std::int32_t& v) {
+    return platform::ParseDecimal(word, v);
+}
+bool ParseValue(std::string_view word, float& v) {
     const char* end = word.data() + word.size();
     const auto res = std::from_chars(word.data(), end, v);
     return res.ec == std::errc{} && res.ptr == end;
-}
-
-bool ParseValue(std::string_view word, std::int32_t& v) {
-    return ParseNumber(word, v);
-}
-bool ParseValue(std::string_view word, float& v) {
-    return ParseNumber(word, v);
 }
 bool ParseValue(std::string_view word, bool& v) {
     if (word == "true" || word == "false") {
@@ -154,7 +130,7 @@ std::optional<GameMessage> ParseMessage(std::string_view method, std::span<const
                 (arguments == 1 ? " argument" : " arguments");
         return std::nullopt;
     }
-    if (!ParseNumber(words[0], message.netId)) {
+    if (!platform::ParseDecimal(words[0], message.netId)) {
         error = "bad network id '" + words[0] + "'";
         return std::nullopt;
     }

@@ -25,9 +25,9 @@ namespace skyrace::net {
                                                                 std::string& error);
 
 /// "<Method> netId=<n> <argument>=<value> ...": bools as true/false, floats in shortest decimal,
-/// strings as they are except that a backslash is written `\\` and a control character
-/// (U+0000..U+001F, U+007F..U+009F) `\u` and four uppercase hex digits, so the line stays one
-/// line and sends nothing to a terminal but text.
+/// strings as they are except for AppendEscaped's escapes (a backslash `\\`; a control
+/// character, line or paragraph separator or bidirectional control `\u` and four uppercase hex
+/// digits), so the line stays one line and sends nothing to a terminal but text.
 [[nodiscard]] std::string Describe(const GameMessage& message);
 
 /// A message from its method name, the network id and the arguments in field order (bools

@@ -37,42 +37,71 @@ bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
     return true;
 }
 
-/// Writes into something that cannot be replaced by a rename (a device, a pipe); "" or why not.
-std::string WriteInPlace(const std::string& path, const std::vector<unsigned char>& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
-    const bool written = WriteAll(fd, bytes);
+/// Writes the whole picture into `fd` and closes it, first flushing it to disk when `flush` (a
+/// regular file); "" or why not.
+std::string WriteAndClose(int fd, const std::vector<unsigned char>& bytes, bool flush) {
+    const bool written = WriteAll(fd, bytes) && (!flush || ::fsync(fd) == 0);
     const int writeError = errno;
     const bool closed = ::close(fd) == 0;
     if (!written) return std::strerror(writeError);
     return closed ? "" : std::strerror(errno);
 }
 
-/// Writes a temporary file beside `target`, flushes it to disk and renames it into place; on
-/// any failure removes it again. "" or why not.
-std::string Replace(const std::filesystem::path& target, const std::vector<unsigned char>& bytes) {
-    std::string name = ".";
-    name += target.filename().string();
-    name += ".XXXXXX";
-    std::string temp = (target.parent_path() / name).string();
-    const int fd = ::mkstemp(temp.data());
+/// Writes into something that cannot be replaced by a rename (a device, a pipe); "" or why not.
+std::string WriteInPlace(const std::string& path, const std::vector<unsigned char>& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
-    // mkstemp makes the file private; a picture gets the usual permissions of a new file.
+    return WriteAndClose(fd, bytes, false);
+}
+
+/// Overwrites the regular file `target` itself: for a file the user may write in a folder that
+/// refuses new files. It must still be a regular file once open; it is cut to nothing, written
+/// and flushed to disk. "" or why not.
+std::string OverwriteInPlace(const std::filesystem::path& target,
+                             const std::vector<unsigned char>& bytes) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return std::strerror(errno);
+    struct stat st {};
+    int error = 0;
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = EINVAL;
+    } else if (::ftruncate(fd, 0) != 0) {
+        error = errno;
+    }
+    if (error == 0) return WriteAndClose(fd, bytes, true);
+    ::close(fd);
+    return std::strerror(error);
+}
+
+/// Writes a temporary file beside `target`, flushes it to disk and renames it into place; on
+/// any failure removes it again. When the folder refuses the temporary file, an existing
+/// `target` is overwritten in place instead. "" or why not.
+std::string Replace(const std::filesystem::path& target, const std::vector<unsigned char>& bytes) {
+    // A short fixed name, so that any name the folder takes for the target leaves room for it.
+    std::string temp = (target.parent_path() / ".skyrace-XXXXXX").string();
+    // An existing file keeps its permissions (a private picture stays private); a new one gets
+    // the usual permissions of a new file, not mkstemp's private ones.
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        if (exists && (errno == EACCES || errno == EPERM)) return OverwriteInPlace(target, bytes);
+        return std::strerror(errno);
     }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        error = errno;
+    std::string why;
+    if (::fchmod(fd, exists ? old.st_mode & 07777 : 0666 & ~mask) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+    } else {
+        why = WriteAndClose(fd, bytes, true);
     }
-    if (ok) return {};
-    ::unlink(temp.c_str());
-    return std::strerror(error);
+    if (why.empty() && ::rename(temp.c_str(), target.c_str()) != 0) why = std::strerror(errno);
+    if (!why.empty()) ::unlink(temp.c_str());
+    return why;
 }
 
 }  // namespace

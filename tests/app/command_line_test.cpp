@@ -59,6 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"SizeWithSpaceAfterX", SHOT "--size '64x 64'", "--size"},
         BadLine{"SizeWithPlus", SHOT "--size +64x64", "--size"},
         BadLine{"HeightWithPlus", SHOT "--size 64x+64", "--size"},
+        // "-0" is refused as "+0" is, by every reader of a signed number.
+        BadLine{"RuleMinusZero", "--headless --rule -0", "--rule"},
+        BadLine{"ThemeMinusZero", SHOT "--theme -0", "--theme"},
+        BadLine{"SetValueMinusZero", "--headless --set triple6=-0", "--set"},
+        // A flag takes no value.
+        BadLine{"FlagWithValue", "--headless --auto-roll=2", "auto-roll"},
+        BadLine{"ModeFlagWithValue", "--headless=2", "headless"},
+        BadLine{"VersionWithValue", "--version=3", "version"},
         // An empty value is never the default.
         BadLine{"EmptyRule", "--headless --rule ''", "--rule"},
         BadLine{"EmptySeed", "--headless --seed ''", "--seed"},
@@ -66,6 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"EmptyPlayers", "--headless --players ''", "--players"},
         BadLine{"EmptyScreenshot", "--screenshot ''", "--screenshot"},
         BadLine{"EmptyFont", SHOT "--font ''", "--font"},
+        BadLine{"EmptyConsoleFile", "console ''", "must not be empty"},
+        // A missing argument.
+        BadLine{"DecodeWithoutBytes", "wire decode", "bytes"},
         // Lists have exactly their items.
         BadLine{"PlayersWithTrailingComma", "--headless --players ai,ai,none,none,", "--players"},
         BadLine{"LevelsWithTrailingComma", "--headless --levels low,low,low,low,", "--levels"},
@@ -96,12 +107,44 @@ TEST(CommandLine, MessagesBeginWithTheProgramAndItsMode) {
         {"bench --matches", "skyrace bench: --matches"},
         {"console a b", "skyrace console: "},
         {"wire", "skyrace wire: "},
+        // An option of another mode is named after the mode that was chosen.
+        {"--headless --size 64x64", "skyrace --headless: --size"},
+        {"--size 64x64 bench --matches 1", "skyrace bench: --size"},
+        {"--seed 5 console", "skyrace console: --seed"},
+        {"--screenshot /nonexistent-skyrace-folder/shot.png --seed 5", "skyrace: --seed"},
     };
     for (const auto& line : lines) {
         int status = 0;
         const std::string out = RunCommand(line.args, &status);
         EXPECT_EQ(status, 2) << line.args;
         EXPECT_EQ(out.rfind(line.start, 0), 0u) << line.args << ": " << out;
+    }
+}
+
+// A mistake quotes what was typed, with escape sequences and other controls escaped as the
+// wire tools escape them, from the parser as from the modes.
+TEST(CommandLine, EchoedTextIsEscaped) {
+    const struct {
+        const char* args;
+        const char* shown;
+    } lines[] = {
+        {"'--bogus\033[2J'",
+         "skyrace: The following argument was not expected: --bogus\\u001B[2J\n"
+         "Run with --help for more information.\n"},
+        {"--headless --players 'ai,\342\200\256ia,none,none'",
+         "skyrace --headless: --players: unknown player type '\\u202Eia' (human, ai or none)\n"},
+        {"--headless --dice '6,\033[31m'",
+         "skyrace --headless: --dice: each number must be 1..6, "
+         "got '\\u001B[31m'\n"},
+        {"bench --engine 'full\342\200\250'",
+         "skyrace bench: --engine must be full or rules: full\\u2028\n"},
+        {"console '/nonexistent-skyrace-folder/\033[31m'",
+         "skyrace console: cannot open /nonexistent-skyrace-folder/\\u001B[31m\n"},
+    };
+    for (const auto& line : lines) {
+        int status = 0;
+        EXPECT_EQ(RunCommand(line.args, &status), line.shown) << line.args;
+        EXPECT_EQ(status, 2) << line.args;
     }
 }
 

@@ -1,6 +1,8 @@
 // The first visible board, drawn offscreen: colours where the pieces and cells are, darkness of
 // the dark themes, stacks that stand taller than single pieces, and the screenshot command.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -216,6 +218,76 @@ INSTANTIATE_TEST_SUITE_P(
                                    "DIR/shot.png", "File too large", true},
                       WriteFailure{"MissingFolder", "", "DIR/missing/shot.png",
                                    "No such file or directory", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TargetCase {
+    const char* name;
+    std::string file;       // in the test's own folder, or in its folder "ro/" when readOnly
+    const char* before;     // shell text run before the program
+    unsigned oldMode;       // permissions of a file already there, 0 for none
+    bool readOnly;          // the folder refuses new files to the user who runs the program
+    unsigned expectedMode;  // permissions of the picture written
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+/// Targets a screenshot writes as a careful user expects: any name the folder takes, the
+/// permissions of a file it replaces, the usual ones of a new file.
+class ScreenshotTarget : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(ScreenshotTarget, WritesThePictureWithTheRightPermissions) {
+    const TargetCase& c = GetParam();
+    const test_support::ScratchDir dir;
+    std::filesystem::path folder = dir.path();
+    std::string before = c.before;
+    if (c.readOnly) {
+        // Root writes into any folder: the program then runs as nobody, who may only traverse.
+        if (geteuid() == 0) {
+            int status = -1;
+            test_support::RunShell("setpriv --reuid=65534 --regid=65534 --clear-groups true",
+                                   &status);
+            if (status != 0) GTEST_SKIP() << "cannot run the program as another user";
+            before += " setpriv --reuid=65534 --regid=65534 --clear-groups";
+            std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+        }
+        folder /= "ro";
+        std::filesystem::create_directory(folder);
+    }
+    const std::string target = (folder / c.file).string();
+    if (c.oldMode != 0) {
+        std::ofstream(target) << "an older picture";
+        ASSERT_EQ(chmod(target.c_str(), c.oldMode), 0);
+    }
+    if (c.readOnly) std::filesystem::permissions(folder, std::filesystem::perms(0555));
+    int status = -1;
+    const std::string out =
+        test_support::RunCommand("--screenshot '" + target + "' --size 64x48", &status, before);
+    std::filesystem::permissions(folder, std::filesystem::perms(0755));
+    EXPECT_EQ(status, 0) << out;
+    const platform::Image img = platform::gl::ReadPng(target);
+    EXPECT_EQ(img.width, 64);
+    EXPECT_EQ(img.height, 48);
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expectedMode);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{c.file}) << "no temporary file is left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenshotTarget,
+    ::testing::Values(
+        // 250 bytes: the longest names leave no room for a temporary name built from them.
+        TargetCase{"LongestNames", std::string(246, 'n') + ".png", "", 0, false, 0644},
+        TargetCase{"NewFileGetsTheUsualPermissions", "shot.png", "umask 027;", 0, false, 0640},
+        TargetCase{"PrivateFileStaysPrivate", "shot.png", "", 0600, false, 0600},
+        TargetCase{"SharedFileStaysShared", "shot.png", "umask 077;", 0664, false, 0664},
+        // The folder takes no new file, but the user may write the file: it is written in place.
+        TargetCase{"WritableFileInAReadOnlyFolder", "shot.png", "", 0666, true, 0666}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowCommand, SaysWhichVideoDriverAndWarnsWhenNoDisplayWasFound) {
