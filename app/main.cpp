@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/command_line.hpp"
+#include "app/match_args.hpp"
 #include "app/mode.hpp"
 #include "platform/desktop/spdlog_log_sink.hpp"
 #include "platform/log.hpp"
@@ -37,9 +38,11 @@ int main(int argc, char** argv) {
     skyrace::app::Modes modes;
     skyrace::app::AddConsoleMode(cli, modes);
     skyrace::app::AddWireMode(cli, modes);
-    skyrace::app::AddHeadlessMode(cli, modes);
+    // The match options serve both the headless match and the window's match.
+    const auto matchArgs = skyrace::app::AddMatchOptions(cli);
+    skyrace::app::AddHeadlessMode(cli, modes, matchArgs);
     skyrace::app::AddBenchMode(cli, modes);
-    skyrace::app::AddWindowMode(cli, modes);
+    skyrace::app::AddWindowMode(cli, modes, matchArgs);
 
     // The parser's messages begin as the other messages of their mode do ("skyrace bench: ",
     // "skyrace --headless: ").
@@ -49,6 +52,8 @@ int main(int argc, char** argv) {
             prefix += " " + parsed.front()->get_name();
         } else if (app->count("--headless") > 0) {
             prefix += " --headless";
+        } else if (app->count("--match") > 0) {
+            prefix += " --match";
         }
         return prefix + ": " + CLI::FailureMessage::simple(app, e);
     });

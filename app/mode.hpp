@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,12 @@ struct Mode {
 
 using Modes = std::vector<Mode>;
 
+struct MatchArgs;
+
 void AddConsoleMode(CLI::App& cli, Modes& modes);
 void AddWireMode(CLI::App& cli, Modes& modes);
-void AddHeadlessMode(CLI::App& cli, Modes& modes);
+void AddHeadlessMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArgs> matchArgs);
 void AddBenchMode(CLI::App& cli, Modes& modes);
-void AddWindowMode(CLI::App& cli, Modes& modes);
+void AddWindowMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArgs> matchArgs);
 
 }  // namespace skyrace::app
