@@ -6,6 +6,7 @@
 // libraries.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -33,15 +34,22 @@ bool HaveDisplay() {
     return false;
 }
 
-/// Keeps the libraries below the window from drowning the game's own messages: no runtime
-/// folder warnings, no screen saver changes, no audio back-end probing when there is no sound
-/// server to find.
+/// Whether the machine has a sound card ALSA could open (a PCM device node).
+bool HaveSoundCard() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec)) {
+        if (entry.path().filename().string().rfind("pcm", 0) == 0) return true;
+    }
+    return false;
+}
+
+/// Keeps the libraries below the window from drowning the game's own messages: without a
+/// runtime folder no sound server can be reached, and without a sound card ALSA only prints its
+/// failures, so the silent driver is chosen at once (a driver chosen by hand is kept).
 void QuietLibraries() {
-    setenv("SDL_VIDEO_ALLOW_SCREENSAVER", "1", 0);
-    if (std::getenv("XDG_RUNTIME_DIR") == nullptr && std::getenv("SDL_AUDIODRIVER") == nullptr) {
-        // Without a runtime folder no sound server can be reached: ask ALSA's default device
-        // only, quietly, instead of every back-end in turn.
-        setenv("SDL_AUDIODRIVER", "alsa", 0);
+    if (std::getenv("SDL_AUDIODRIVER") != nullptr) return;
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr && !HaveSoundCard()) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 }
 

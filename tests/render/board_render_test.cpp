@@ -238,7 +238,7 @@ TEST(WindowCommand, AnOffscreenDriverChosenByHandStillDrawsAndSaysSo) {
     const std::string out = test_support::RunCommand(
         "--match --seed 1 --size 64x36", &status,
         "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen timeout -s INT 2");
-    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(status, 124) << "still running when interrupted: " << out;
     EXPECT_NE(out.find("video driver: offscreen"), std::string::npos) << out;
     EXPECT_EQ(out.find("no display found"), std::string::npos) << out;
 }
