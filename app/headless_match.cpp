@@ -1,7 +1,6 @@
 #include "app/headless_match.hpp"
 
 #include <chrono>
-#include <cstdio>
 #include <set>
 #include <thread>
 
@@ -9,15 +8,8 @@
 #include "core/legal_orders.hpp"
 #include "core/match.hpp"
 #include "platform/frame_loop.hpp"
-#include "platform/seeded_random.hpp"
 
 namespace skyrace::app {
-
-std::string HashText(std::uint64_t hash) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
 
 namespace {
 
@@ -27,19 +19,19 @@ class Stage final : public core::HudPort,
                     public core::DicePort,
                     public core::MatchLog {
   public:
-    explicit Stage(HeadlessMatch::Emit emit) : emit_(std::move(emit)) {}
+    explicit Stage(HeadlessMatch::Emit emit) : lines(std::move(emit)) {}
+
+    presentation::MatchEventLines lines;
 
     void Attach(core::Match& match) { match_ = &match; }
     [[nodiscard]] bool done() const { return done_; }
 
     // HudPort
     void ShowMessage(std::string_view key) override {
-        if (emit_) Emit("message ", key);
+        lines.Message(key);
         if (key == "Select") Later(0.5, [this] { PickForPerson(); });
     }
-    void PlayerWinState(int color, int rank) override {
-        if (emit_) Emit("win ", core::kColorLabel[color], rank);
-    }
+    void PlayerWinState(int color, int rank) override { lines.Win(color, rank); }
     void LoadGameoverMenu(const std::array<int, 4>&) override { done_ = true; }
 
     // ConfirmPanelPort: a person moves the whole picked stack.
@@ -56,31 +48,14 @@ class Stage final : public core::HudPort,
         if (isTouchScreenStopRoll) Later(0.6, [this] { match_->centre.OnTouchStopRollButton(); });
     }
 
-    // MatchLog
+    // MatchLog: recorded; a new roll lets the person try every piece again.
     void Rolled(int color, int number) override {
         tried_.clear();
-        if (emit_) Emit("roll ", core::kColorLabel[color], number);
+        lines.Rolled(color, number);
     }
-    void Touched(int color, int cell) override {
-        if (emit_) Emit("touch ", core::kColorLabel[color], cell);
-    }
+    void Touched(int color, int cell) override { lines.Touched(color, cell); }
 
   private:
-    void Emit(std::string_view kind, std::string_view text) {
-        line_.clear();
-        line_ += kind;
-        line_ += text;
-        emit_(line_);
-    }
-    void Emit(std::string_view kind, std::string_view label, int number) {
-        char digits[16];
-        const int n = std::snprintf(digits, sizeof digits, " %d", number);
-        line_.clear();
-        line_ += kind;
-        line_ += label;
-        line_.append(digits, static_cast<std::size_t>(n));
-        emit_(line_);
-    }
     template <class Fn>
     void Later(double seconds, Fn fn) {
         match_->context.scheduler.Delay(seconds, std::move(fn), match_->playersNode);
@@ -121,8 +96,6 @@ class Stage final : public core::HudPort,
         }
     }
 
-    HeadlessMatch::Emit emit_;
-    std::string line_;
     core::Match* match_ = nullptr;
     std::set<int> tried_;
     bool done_ = false;
@@ -136,31 +109,17 @@ struct HeadlessMatch::Impl {
         : scheduler(clock),
           tweens(clock),
           loop(clock, scheduler, tweens, root),
-          diceRandom(options.seed),
-          choiceRandom(options.seed ^ kChoiceStream),
-          rollDice(diceRandom),
+          setup(options, prefs),
           stage(std::move(emit)),
           realtime(options.realtime) {
-        config.LoadRule(options.rule, prefs);
-        // Settings were checked when the options were made.
-        for (const auto& [field, value] : options.sets)
-            (void)config.SetByName(field, value);
-        if (options.autoRoll) config.isAutoRoll = true;
-        if (options.autoMove) config.isAutoMove = true;
-        if (options.confirm) config.isNeedConfirm = true;
-        for (core::PlayerColor c = 0; c < core::kColors; ++c) {
-            config.SetPlayer(c, options.players[c]);
-            config.SetAILevel(c, options.levels[c]);
-        }
-        rollDice.scripted.assign(options.dice.begin(), options.dice.end());
         core::Ports ports = core::Ports::Null();
         ports.hud = &stage;
         ports.confirm = &stage;
         ports.dice = &stage;
         ports.log = &stage;
-        match =
-            std::make_unique<core::Match>(scheduler, tweens, root, config, ports, rollDice, hub);
-        match->control.random = &choiceRandom;
+        match = std::make_unique<core::Match>(scheduler, tweens, root, setup.config, ports,
+                                              setup.rollDice, hub);
+        match->control.random = &setup.choiceRandom;
         stage.Attach(*match);
     }
 
@@ -169,10 +128,7 @@ struct HeadlessMatch::Impl {
     platform::Tweens tweens;
     platform::Node root{"NormalGame"};
     platform::FrameLoop loop;
-    core::GameRule config;
-    platform::SeededRandom diceRandom;
-    platform::SeededRandom choiceRandom;
-    core::RollDice rollDice;
+    core::MatchSetup setup;
     Stage stage;
     bool realtime;
     std::unique_ptr<core::Match> match;
@@ -201,7 +157,7 @@ core::Match& HeadlessMatch::match() const {
 }
 
 const core::GameRule& HeadlessMatch::config() const {
-    return impl_->config;
+    return impl_->setup.config;
 }
 
 bool HeadlessMatch::Run(std::uint64_t maxFrames) {
@@ -232,6 +188,10 @@ std::vector<core::PlayerColor> HeadlessMatch::finishingOrder() const {
 
 std::uint64_t HeadlessMatch::frames() const {
     return impl_->clock.frame();
+}
+
+presentation::MatchEventLines& HeadlessMatch::lines() const {
+    return impl_->stage.lines;
 }
 
 std::uint64_t HeadlessMatch::framesRun() const {

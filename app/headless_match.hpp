@@ -12,30 +12,17 @@
 
 #include "core/game_rule.hpp"
 #include "core/match.hpp"
+#include "core/match_options.hpp"
 #include "core/types.hpp"
 #include "platform/preferences.hpp"
+#include "presentation/match_event_lines.hpp"
 
 namespace skyrace::app {
 
-/// The Low computer player draws from a second stream, seeded with the match seed xor this, so
-/// its draws do not shift the dice.
-inline constexpr std::uint64_t kChoiceStream = 0x9e3779b97f4a7c15ull;
-
-struct HeadlessOptions {
-    std::array<core::PlayerType, core::kColors> players{
-        core::PlayerType::Human, core::PlayerType::AI, core::PlayerType::AI, core::PlayerType::AI};
-    std::array<core::AILevelType, core::kColors> levels{
-        core::AILevelType::Mid, core::AILevelType::Mid, core::AILevelType::Mid,
-        core::AILevelType::Mid};
-    int rule = 0;
-    std::vector<std::pair<std::string, int>> sets;  // field name, value
-    bool autoRoll = false;
-    bool autoMove = false;
-    bool confirm = false;
-    std::uint64_t seed = 0;
-    std::vector<int> dice;  // scripted dice numbers, then seeded ones
-    bool realtime = false;  // pace frames on the wall clock
-};
+/// The options of a headless match are those of any local match.
+using HeadlessOptions = core::MatchOptions;
+using core::kChoiceStream;
+using presentation::HashText;
 
 class HeadlessMatch {
   public:
@@ -65,13 +52,12 @@ class HeadlessMatch {
     /// Virtual frames that passed, and frames actually stepped.
     [[nodiscard]] std::uint64_t frames() const;
     [[nodiscard]] std::uint64_t framesRun() const;
+    /// The event lines this match writes (its end lines are written on request).
+    [[nodiscard]] presentation::MatchEventLines& lines() const;
 
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
-
-/// "%016x" of a hash.
-[[nodiscard]] std::string HashText(std::uint64_t hash);
 
 }  // namespace skyrace::app

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/command_line.hpp"
+#include "app/match_args.hpp"
 #include "app/mode.hpp"
 #include "app/standard_output.hpp"
 #include "net/unicode.hpp"
@@ -15,7 +16,15 @@
 namespace {
 
 /// Why the command line mixes modes (an option of one mode with another mode), or "".
-std::string MixedModes(const skyrace::app::Modes& modes, const skyrace::app::Mode& chosen) {
+std::string MixedModes(const CLI::App& cli, const skyrace::app::Modes& modes,
+                       const skyrace::app::Mode& chosen) {
+    if (!chosen.matchOptions) {
+        const std::string option = skyrace::app::FirstGivenIn(cli, skyrace::app::kMatchGroup);
+        if (!option.empty()) {
+            return option + " belongs to --headless and --match and is not an option of " +
+                   chosen.name;
+        }
+    }
     for (const auto& mode : modes) {
         if (&mode == &chosen) continue;
         const std::string option = mode.given();
@@ -40,9 +49,11 @@ int Run(int argc, char** argv) {
     skyrace::app::Modes modes;
     skyrace::app::AddConsoleMode(cli, modes);
     skyrace::app::AddWireMode(cli, modes);
-    skyrace::app::AddHeadlessMode(cli, modes);
+    // The match options serve both the headless match and the window's match.
+    const auto matchArgs = skyrace::app::AddMatchOptions(cli);
+    skyrace::app::AddHeadlessMode(cli, modes, matchArgs);
     skyrace::app::AddBenchMode(cli, modes);
-    skyrace::app::AddWindowMode(cli, modes);
+    skyrace::app::AddWindowMode(cli, modes, matchArgs);
 
     // The parser's messages begin as the other messages of their mode do ("skyrace bench: ",
     // "skyrace --headless: ").
@@ -52,6 +63,8 @@ int Run(int argc, char** argv) {
             prefix += " " + parsed.front()->get_name();
         } else if (app->count("--headless") > 0) {
             prefix += " --headless";
+        } else if (app->count("--match") > 0) {
+            prefix += " --match";
         }
         // The reason quotes what was typed: escaped, and the parser's hint line after it as it is.
         const std::string reason = e.what();
@@ -66,7 +79,7 @@ int Run(int argc, char** argv) {
     }
     for (const auto& mode : modes) {
         if (!mode.chosen()) continue;
-        if (const std::string mixed = MixedModes(modes, mode); !mixed.empty()) {
+        if (const std::string mixed = MixedModes(cli, modes, mode); !mixed.empty()) {
             std::cerr << mode.prefix << ": " << mixed << '\n';
             return skyrace::app::kUsageError;
         }

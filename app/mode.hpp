@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,17 @@ struct Mode {
     std::function<int()> run;            // runs it; the result is the exit status
     std::function<std::string()> given;  // its first option or subcommand given, "" if none
     std::string prefix;                  // how its messages begin: "skyrace bench", "skyrace"
+    bool matchOptions = false;           // it reads the shared match options (kMatchGroup)
 };
 
 using Modes = std::vector<Mode>;
 
+struct MatchArgs;
+
 void AddConsoleMode(CLI::App& cli, Modes& modes);
 void AddWireMode(CLI::App& cli, Modes& modes);
-void AddHeadlessMode(CLI::App& cli, Modes& modes);
+void AddHeadlessMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArgs> matchArgs);
 void AddBenchMode(CLI::App& cli, Modes& modes);
-void AddWindowMode(CLI::App& cli, Modes& modes);
+void AddWindowMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArgs> matchArgs);
 
 }  // namespace skyrace::app

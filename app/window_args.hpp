@@ -8,7 +8,10 @@
 // only the entry point's name is looked up at run time.
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/window_script.hpp"
+#include "core/match_options.hpp"
 #include "platform/log.hpp"
 
 namespace skyrace::app {
@@ -21,6 +24,14 @@ struct WindowArgs {
     int height = 720;
     int theme = 0;  // 0..3
     std::string font;
+    // The match in the window (every window that is not a screenshot).
+    core::MatchOptions match;
+    std::string dataDir;  // folder of the stored preferences; empty: the user's data folder
+    bool events = false;  // print the event lines on standard output
+    /// Input played on the virtual clock (`--script FILE`), checked already; empty: the person
+    /// plays.
+    std::string scriptFile;
+    std::vector<ScriptCommand> script;
 };
 
 /// The program's log as a plain function, so that lines logged in the window library (which

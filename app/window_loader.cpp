@@ -1,9 +1,10 @@
-// The window modes on the command line: `skyrace` (the board in a window) and `skyrace
-// --screenshot FILE`. Their body lives in the window library, libskyrace_window.so beside the
-// executable, which brings SDL, its sound and font libraries and OpenGL with it. The library is
-// opened only when one of these modes runs, so the headless, bench, console and wire modes start
-// without loading any of them. The options are checked here, before the library is opened, so a
-// usage mistake exits 2 whether or not the library is there.
+// The window modes on the command line: `skyrace` and `skyrace --match [match options]` (a local
+// match in a window, optionally printing its events or played by a script) and `skyrace
+// --screenshot FILE` (the still board in a picture). Their body lives in the window library,
+// libskyrace_window.so beside the executable, which brings SDL, its sound and font libraries and
+// OpenGL with it. The library is opened only when one of these modes runs, so the headless, bench,
+// console and wire modes start without loading any of them. The options are checked here, before
+// the library is opened, so a usage mistake exits 2 whether or not the library is there.
 #include <dlfcn.h>
 
 #include <iostream>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "app/command_line.hpp"
+#include "app/match_args.hpp"
 #include "app/mode.hpp"
 #include "app/window_args.hpp"
 #include "platform/asset_paths.hpp"
@@ -27,6 +29,9 @@ struct WindowOptionText {
     std::string size = "1280x720";
     std::string theme = "0";
     std::string font;
+    bool match = false;
+    bool events = false;
+    std::string script;
 };
 
 /// Parses "WxH" with both sides 16..8192; false for anything else.
@@ -67,9 +72,39 @@ int RunWindowLibrary(const WindowArgs& args) {
     return entry(args, &WriteToProgramLog);
 }
 
-/// Checks the options, then runs the window library; a mistake is a usage error (2).
-int RunWindowMode(const WindowOptionText& text) {
+/// Checks the options, then runs the window library; a mistake is a usage error (2). Match
+/// options need `--match` (or `--headless`); a script is read and checked before anything opens.
+int RunWindowMode(const CLI::App& cli, const WindowOptionText& text, const MatchArgs& matchArgs) {
     WindowArgs args;
+    if (const std::string given = FirstGivenIn(cli, kMatchGroup); !given.empty() && !text.match) {
+        std::cerr << "skyrace: " << given
+                  << " is a match option: give it with --match (a match in the window) or "
+                     "--headless\n";
+        return kUsageError;
+    }
+    if (!text.screenshot.empty() && (text.match || text.events || !text.script.empty())) {
+        std::cerr << "skyrace: --screenshot draws the still board and cannot be combined with "
+                  << (text.match    ? "--match"
+                      : text.events ? "--events"
+                                    : "--script")
+                  << "\n";
+        return kUsageError;
+    }
+    if (text.screenshot.empty()) {
+        if (std::string error = ToOptions(matchArgs, args.match); !error.empty()) {
+            std::cerr << "skyrace --match: " << error << '\n';
+            return kUsageError;
+        }
+        args.dataDir = matchArgs.dataDir;
+        args.events = text.events;
+        if (!text.script.empty()) {
+            args.scriptFile = text.script;
+            if (std::string error = LoadScript(text.script, args.script); !error.empty()) {
+                std::cerr << error << '\n';
+                return kUsageError;
+            }
+        }
+    }
     if (!ParseSize(text.size, args.width, args.height)) {
         std::cerr << "skyrace: --size wants WxH, for example 1280x720 (16..8192 each)\n";
         return kUsageError;
@@ -85,7 +120,7 @@ int RunWindowMode(const WindowOptionText& text) {
 
 }  // namespace
 
-void AddWindowMode(CLI::App& cli, Modes& modes) {
+void AddWindowMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArgs> matchArgs) {
     auto a = std::make_shared<WindowOptionText>();
     const std::string g = "Window";
     cli.add_option("--screenshot", a->screenshot, "Draw the board offscreen into this PNG and exit")
@@ -101,9 +136,16 @@ void AddWindowMode(CLI::App& cli, Modes& modes) {
     cli.add_option("--font", a->font, "Font file (default: $SKYRACE_FONT, then the system's)")
         ->check(NotEmpty())
         ->group(g);
+    cli.add_flag("--match", a->match, "Open the window straight into a local match")->group(g);
+    cli.add_flag("--events", a->events, "Print the match's event lines on standard output")
+        ->group(g);
+    cli.add_option("--script", a->script, "Play input from this file on the virtual clock")
+        ->check(NotEmpty())
+        ->group(g);
     // The default mode: chosen when no other mode was (it must come last).
-    modes.push_back(Mode{"the game window", [] { return true; }, [a] { return RunWindowMode(*a); },
-                         [&cli, g] { return FirstGivenIn(cli, g); }, "skyrace"});
+    modes.push_back(Mode{"the game window", [] { return true; },
+                         [&cli, a, matchArgs] { return RunWindowMode(cli, *a, *matchArgs); },
+                         [&cli, g] { return FirstGivenIn(cli, g); }, "skyrace", true});
 }
 
 }  // namespace skyrace::app

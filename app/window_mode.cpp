@@ -1,16 +1,21 @@
-// `skyrace` with no arguments: the board in a window. `skyrace --screenshot FILE [--size WxH]
-// [--theme 0..3]`: the same view drawn offscreen into a PNG file. This is the body of the window
+// `skyrace` and `skyrace --match [match options] [--events] [--script FILE]`: a local match in
+// the window. `skyrace --screenshot FILE [--size WxH] [--theme 0..3]`: the still board drawn
+// offscreen into a PNG file. This is the body of the window
 // library (libskyrace_window.so); the program's command line (window_loader.cpp) checks the
 // options and opens it only for these modes, so the other modes never load the window and sound
 // libraries.
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "app/match_preferences.hpp"
 #include "app/window/board_window.hpp"
+#include "app/window/script_player.hpp"
 #include "app/window_args.hpp"
 #include "net/unicode.hpp"
 #include "platform/gl/png.hpp"
@@ -20,6 +25,55 @@ namespace skyrace::app {
 
 namespace {
 
+/// Whether some display can show a window: an X or Wayland display, or a video driver chosen
+/// by hand (SDL_VIDEODRIVER, offscreen included).
+bool HaveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+/// Whether the machine has a sound card ALSA could open (a PCM device node).
+bool HaveSoundCard() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec)) {
+        if (entry.path().filename().string().rfind("pcm", 0) == 0) return true;
+    }
+    return false;
+}
+
+/// Keeps the libraries below the window from drowning the game's own messages: without a
+/// runtime folder no sound server can be reached, and without a sound card ALSA only prints its
+/// failures, so the silent driver is chosen at once (a driver chosen by hand is kept).
+void QuietLibraries() {
+    if (std::getenv("SDL_AUDIODRIVER") != nullptr) return;
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr && !HaveSoundCard()) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+}
+
+/// Prints each event line on standard output as it happens (flushed) when asked, and keeps
+/// every line for a script's awaits.
+class EventPrinter {
+  public:
+    EventPrinter(bool print, bool keep) : print_(print), keep_(keep) {}
+    void operator()(std::string_view line) {
+        if (print_) {
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        }
+        if (keep_) lines.emplace_back(line);
+    }
+    std::vector<std::string> lines;
+
+  private:
+    bool print_;
+    bool keep_;
+};
+
 int RunWindow(const WindowArgs& a) {
     BoardWindowOptions o;
     o.width = a.width;
@@ -28,18 +82,38 @@ int RunWindow(const WindowArgs& a) {
     o.font = a.font.empty() && std::getenv("SKYRACE_FONT") != nullptr ? std::getenv("SKYRACE_FONT")
                                                                       : a.font;
     const bool shot = !a.screenshot.empty();
+    const bool scripted = !a.scriptFile.empty();
     if (shot) {
         // A picture needs no screen: draw offscreen whatever display there is.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         o.hidden = true;
         o.sound = false;
         o.multisample = 4;  // one frame: smooth edges are worth their cost even in software
+    } else if (!HaveDisplay()) {
+        if (!scripted) {
+            std::cerr << "skyrace: no display to open the window on (DISPLAY and WAYLAND_DISPLAY "
+                         "are not set); skyrace --screenshot FILE draws the board without one\n";
+            return 1;
+        }
+        // A script plays the same without a screen.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    QuietLibraries();
+    if (scripted) o.multisample = 0;  // the same picture on every machine
+    std::unique_ptr<platform::Preferences> prefs;
+    EventPrinter printer(a.events, scripted);
+    if (!shot) {
+        prefs = OpenMatchPreferences(a.dataDir, true);
+        o.match = &a.match;
+        o.prefs = prefs.get();
+        o.events = [&printer](std::string_view line) { printer(line); };
     }
     auto window = BoardWindow::Open(o);
     if (window == nullptr) {
         std::cerr << "skyrace: cannot open the game window (see the error above)\n";
         return 1;
     }
+    if (scripted) return ScriptPlayer(*window, a.script, a.scriptFile, printer.lines).Run();
     if (!shot) return window->Run();
     window->Frame();
     if (std::string why; !platform::gl::WritePng(window->ReadPixels(), a.screenshot, &why)) {

@@ -7,6 +7,27 @@
 
 namespace skyrace::platform {
 
+bool KeyFromName(std::string_view name, Key& key) {
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    for (const KeyName& k : kKeyNames) {
+        if (k.name.size() != name.size()) continue;
+        if (std::equal(name.begin(), name.end(), k.name.begin(),
+                       [&](char a, char b) { return lower(a) == lower(b); })) {
+            key = k.key;
+            return true;
+        }
+    }
+    return false;
+}
+
+void GestureInput::KeyPress(Key key) {
+    activity_ = true;
+    keys_.push_back(key);
+    if (key == Key::Escape) back_ = true;
+}
+
 Finger* GestureInput::FindFinger(std::int64_t id) {
     for (Finger& f : fingers_) {
         if (f.id == id && f.phase != FingerPhase::Ended) return &f;
@@ -89,6 +110,7 @@ void GestureInput::BeginFrame() {
         f.phase = FingerPhase::Stationary;
     }
     taps_.clear();
+    keys_.clear();
     wheel_ = glm::vec2(0.0f);
     back_ = false;
     activity_ = false;

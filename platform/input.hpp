@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.hpp"
@@ -39,6 +40,58 @@ enum class MouseButton : std::uint8_t { Left = 0, Right = 1, Middle = 2 };
 /// plays like a touch screen.
 inline constexpr std::int64_t kMouseFinger = -1;
 
+/// The keys the game reacts to (keyboard play, help, fullscreen). Bindings map their own key
+/// codes to these; scripts name them by the SDL key names of kKeyNames.
+enum class Key : std::uint8_t {
+    Space,
+    Return,
+    Tab,
+    Left,
+    Right,
+    Up,
+    Down,
+    Number1,
+    Number2,
+    Number3,
+    Number4,
+    Escape,
+    Home,
+    F1,
+    F11,
+};
+
+/// A key and the name SDL gives it ("Space", "Return", "Left", "1", "Escape", "F11" ...).
+struct KeyName {
+    Key key;
+    std::string_view name;
+};
+inline constexpr KeyName kKeyNames[] = {
+    {Key::Space, "Space"},
+    {Key::Return, "Return"},
+    {Key::Return, "Keypad Enter"},
+    {Key::Tab, "Tab"},
+    {Key::Left, "Left"},
+    {Key::Right, "Right"},
+    {Key::Up, "Up"},
+    {Key::Down, "Down"},
+    {Key::Number1, "1"},
+    {Key::Number2, "2"},
+    {Key::Number3, "3"},
+    {Key::Number4, "4"},
+    {Key::Number1, "Keypad 1"},
+    {Key::Number2, "Keypad 2"},
+    {Key::Number3, "Keypad 3"},
+    {Key::Number4, "Keypad 4"},
+    {Key::Escape, "Escape"},
+    {Key::Escape, "AC Back"},
+    {Key::Home, "Home"},
+    {Key::F1, "F1"},
+    {Key::F11, "F11"},
+};
+
+/// The key of an SDL key name, ignoring case as SDL does; false for a key the game ignores.
+[[nodiscard]] bool KeyFromName(std::string_view name, Key& key);
+
 class GestureInput {
   public:
     /// A press that lifts within this time and moves less than kTapSlop pixels is a tap.
@@ -55,6 +108,8 @@ class GestureInput {
     void MouseButtonEvent(MouseButton button, bool down, glm::vec2 position, Micros now);
     void MouseWheel(glm::vec2 scroll);
     void BackKey() { back_ = true; }
+    /// A key was pressed (Escape also counts as the back key).
+    void KeyPress(Key key);
     void SetMousePresent(bool present) { mousePresent_ = present; }
 
     /// Closes the previous frame: drops fingers that ended, clears taps, wheel and back key,
@@ -82,6 +137,8 @@ class GestureInput {
     [[nodiscard]] glm::vec2 wheel() const { return wheel_; }
     /// The back key (Escape on desktop) was pressed this frame.
     [[nodiscard]] bool backPressed() const { return back_; }
+    /// Keys pressed this frame, in order.
+    [[nodiscard]] std::span<const Key> keys() const { return keys_; }
     /// Something arrived since the last BeginFrame (the loop must not sleep through it).
     [[nodiscard]] bool activity() const { return activity_; }
 
@@ -91,6 +148,7 @@ class GestureInput {
 
     std::vector<Finger> fingers_;
     std::vector<Tap> taps_;
+    std::vector<Key> keys_;
     glm::vec2 mouse_{0.0f};
     glm::vec2 wheel_{0.0f};
     bool buttons_[3] = {false, false, false};

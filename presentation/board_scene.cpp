@@ -29,23 +29,19 @@ float VerticalFieldOfView(float hFieldOfView, float aspect) {
 
 BoardScene::BoardScene(platform::Scheduler& scheduler, platform::Tweens& tweens,
                        platform::Random& random, int theme)
+    : BoardScene(theme) {
+    dice = std::make_unique<core::RollDice>(random);
+    CreateMatch(scheduler, tweens, rule, core::Ports::Null(), *dice, true);
+}
+
+BoardScene::BoardScene(int theme)
     : pivot(root.AddChild("Camera Pivot")),
       camera(pivot.AddChild("Main Camera").AddBehaviour<platform::Camera>()),
       uiRoot(root.AddChild("UI Root")),
-      dice(random),
       plate_(root.AddChild("Board Plate")) {
     theme_ = theme >= 0 && theme <= 3 ? theme : 0;
-    const int scheme = SchemeOf(theme_);
-    match = std::make_unique<core::Match>(scheduler, tweens, root, rule, core::Ports::Null(), dice,
-                                          nullptr, scheme);
-    match->control.CreatePlayer();
-    for (const Placement& p : kSamplePlacements)
-        (void)match->control.Place(p.colour, p.piece, p.cell);
-    for (auto& player : match->control.player)
-        player->UpdateChessLabel();
-
     plate_.render.shape = art::kShapeBoardBase;
-    plate_.render.material = art::kMaterialBoardBase + scheme;
+    plate_.render.material = art::kMaterialBoardBase + SchemeOf(theme_);
 
     pivot.SetLocalRotation(platform::Yaw(kHomeAngle));
     platform::Node& cam = camera.node();
@@ -66,10 +62,26 @@ BoardScene::BoardScene(platform::Scheduler& scheduler, platform::Tweens& tweens,
     label.position = {28.0f, -18.0f};
     label.size = {400.0f, 60.0f};
     label.align = platform::TextAlign::Left;
+    SetScreenSize(1280, 720);
+}
 
+void BoardScene::CreateMatch(platform::Scheduler& scheduler, platform::Tweens& tweens,
+                             const core::GameRule& config, core::Ports ports,
+                             core::RollDice& matchDice, bool samplePlacements) {
+    match = std::make_unique<core::Match>(scheduler, tweens, root, config, ports, matchDice,
+                                          nullptr, SchemeOf(theme_));
+    match->centre.colorIndex = SchemeOf(theme_);
+    match->centre.themes = theme_;
+    if (samplePlacements) {
+        match->control.CreatePlayer();
+        for (const Placement& p : kSamplePlacements)
+            (void)match->control.Place(p.colour, p.piece, p.cell);
+        for (auto& player : match->control.player)
+            player->UpdateChessLabel();
+    }
     outline_ = BoardOutline(match->board.board);
     SetTheme(theme_);
-    SetScreenSize(1280, 720);
+    SetScreenSize(camera.screenSize().x, camera.screenSize().y);
 }
 
 BoardScene::~BoardScene() {
@@ -91,6 +103,7 @@ void BoardScene::SetTheme(int theme) {
     const int scheme = SchemeOf(theme_);
     match->board.ReBuildGameBoard(scheme);
     for (auto& player : match->control.player) {
+        if (player == nullptr) continue;
         player->colorIndex = scheme;
         for (core::ChessInfo* piece : player->chess) {
             if (piece != nullptr) {
@@ -128,6 +141,7 @@ void BoardScene::BeforeDraw() {
     const bool fromAbove = view.fromAbove();
     const glm::quat facing = platform::Yaw(view.yaw);
     for (auto& player : match->control.player) {
+        if (player == nullptr) continue;
         for (core::ChessInfo* piece : player->chess) {
             if (piece == nullptr) continue;
             platform::Node* label = piece->node().Find("Label");

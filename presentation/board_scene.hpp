@@ -1,9 +1,11 @@
 #pragma once
-// The first visible match scene: a match's board with every colour's pieces (most in their
-// airports, some placed on track, home column and take-off cells, with a stack of two and one
-// of three), the camera rig at the home view of the match camera, the theme's lights and
-// background, and the "UI Root" with a title label. The app's window and screenshot modes show
-// it; tests render it and look at its pixels.
+// The board of a match scene: the board with its pieces, the camera rig at the home view of the
+// match camera, the theme's lights and background, and the "UI Root" with a title label. Built
+// in two steps: the scene itself (so the presentation's parts can be made with its nodes), then
+// the match with the parts as its ports (CreateMatch). The still board, a match that never
+// starts with its pieces placed as kSamplePlacements (most in their airports, some on track, home
+// column and take-off cells, a stack of two and one of three), is what `--screenshot` shows and
+// the render tests look at.
 #include <memory>
 #include <vector>
 
@@ -52,10 +54,19 @@ inline constexpr Placement kSamplePlacements[] = {
 
 class BoardScene {
   public:
-    /// Builds the scene in `theme` (0..3); `random` feeds the match's dice source.
+    /// The still board in `theme` (0..3); `random` feeds its dice source.
     BoardScene(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Random& random,
                int theme);
+    /// The scene without a match yet, in `theme` (0..3); CreateMatch follows.
+    explicit BoardScene(int theme);
     ~BoardScene();
+
+    /// Builds the match on this board with `config`, `ports` and `dice` (which must outlive it)
+    /// and lights it for the theme. With `samplePlacements` its players are made at once and
+    /// the sample pieces placed (a still board: it is never started).
+    void CreateMatch(platform::Scheduler& scheduler, platform::Tweens& tweens,
+                     const core::GameRule& config, core::Ports ports, core::RollDice& dice,
+                     bool samplePlacements);
 
     /// Screen size in pixels: sets the cameras' aspect and the home zoom that frames the board.
     void SetScreenSize(int width, int height);
@@ -74,8 +85,8 @@ class BoardScene {
     platform::Node& pivot;
     platform::Camera& camera;
     platform::Node& uiRoot;
-    core::GameRule rule;
-    core::RollDice dice;
+    core::GameRule rule;                   // the still board's configuration
+    std::unique_ptr<core::RollDice> dice;  // the still board's dice
     std::unique_ptr<core::Match> match;
     std::unique_ptr<SceneLights> lights;
 

@@ -38,9 +38,21 @@ std::unique_ptr<BoardWindow> BoardWindow::Open(const BoardWindowOptions& options
 
     self->scheduler_ = std::make_unique<platform::Scheduler>(self->clock_);
     self->tweens_ = std::make_unique<platform::Tweens>(self->clock_);
-    self->random_ = std::make_unique<platform::SeededRandom>(1);
-    self->scene_ = std::make_unique<presentation::BoardScene>(*self->scheduler_, *self->tweens_,
-                                                              *self->random_, options.theme);
+    if (options.match != nullptr && options.prefs != nullptr) {
+        BoardWindow* raw = self.get();
+        self->match_ = std::make_unique<presentation::MatchScene>(
+            *self->scheduler_, *self->tweens_, *self->audio_, *options.prefs, *options.match,
+            options.theme, options.events, [raw](std::string_view scene) {
+                // Until the menus exist, the main menu closes the window.
+                if (scene == "MainMenu") raw->closing_ = true;
+            });
+        self->scene_ = &self->match_->board;
+    } else {
+        self->random_ = std::make_unique<platform::SeededRandom>(1);
+        self->still_ = std::make_unique<presentation::BoardScene>(*self->scheduler_, *self->tweens_,
+                                                                  *self->random_, options.theme);
+        self->scene_ = self->still_.get();
+    }
     self->loop_ = std::make_unique<platform::FrameLoop>(self->clock_, *self->scheduler_,
                                                         *self->tweens_, self->scene_->root);
     self->loop_->onDraw = [raw = self.get()] { raw->Draw(); };
@@ -51,7 +63,8 @@ BoardWindow::~BoardWindow() {
     // The scene's tasks and tweens refer to the scheduler and tweens: the scene goes first,
     // and GL objects go while the context still exists.
     loop_.reset();
-    scene_.reset();
+    match_.reset();
+    still_.reset();
     tweens_.reset();
     scheduler_.reset();
     if (window_ != nullptr) window_->MakeCurrent();
@@ -81,6 +94,31 @@ void BoardWindow::Frame(platform::Micros dt) {
     loop_->Frame(dt);
 }
 
+void BoardWindow::Route(platform::GestureInput& input) {
+    for (platform::Key key : input.keys()) {
+        if (key == platform::Key::F11) ToggleFullscreen();
+    }
+    const bool took = pointer_.Update(scene_->uiRoot, input);
+    if (match_ != nullptr && !took) match_->Update(input);
+}
+
+void BoardWindow::Step(platform::GestureInput& input) {
+    Route(input);
+    window_->MakeCurrent();
+    loop_->Frame();
+}
+
+bool BoardWindow::PumpEvents() {
+    const glm::ivec2 size = window_->drawableSize();
+    input_.Poll(0, size.x, size.y);
+    if (input_.quitRequested()) closing_ = true;
+    return input_.quitRequested();
+}
+
+void BoardWindow::ToggleFullscreen() {
+    window_->SetFullscreen(!window_->fullscreen());
+}
+
 int BoardWindow::Run() {
     using Steady = std::chrono::steady_clock;
     const auto micros = [](Steady::duration d) {
@@ -94,8 +132,10 @@ int BoardWindow::Run() {
         const auto now = Steady::now();
         const glm::ivec2 size = window_->drawableSize();
         input_.Poll(micros(now - start), size.x, size.y);
-        if (input_.quitRequested() || input_.backPressed()) return 0;
-        pointer_.Update(scene_->uiRoot, input_);
+        // The still board ends on the back key; a match plays it (its menu, or leaving).
+        if (input_.quitRequested() || (match_ == nullptr && input_.backPressed())) return 0;
+        Route(input_);
+        if (closing_) return 0;
         redraw |= input_.activity() || input_.exposed() || !loop_->idle();
         if (redraw) {
             Frame(std::clamp<platform::Micros>(micros(now - last), 0, 4 * step));

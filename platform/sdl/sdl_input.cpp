@@ -28,9 +28,9 @@ void SdlInput::Poll(Micros now, int screenWidth, int screenHeight) {
                 }
                 break;
             case SDL_KEYDOWN:
-                if (!e.key.repeat &&
-                    (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
-                    BackKey();
+                // The game's keys by SDL's own names, so scripts and the keyboard agree.
+                if (Key key; !e.key.repeat && KeyFromName(SDL_GetKeyName(e.key.keysym.sym), key)) {
+                    KeyPress(key);
                 }
                 break;
             case SDL_FINGERDOWN:

@@ -157,6 +157,16 @@ void SdlWindow::MakeCurrent() {
     if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(Win(window_), context_);
 }
 
+void SdlWindow::SetFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(Win(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        LogError("cannot switch fullscreen: {}", SDL_GetError());
+    }
+}
+
+bool SdlWindow::fullscreen() const {
+    return (SDL_GetWindowFlags(Win(window_)) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
 glm::vec4 SdlWindow::safeArea() const {
     const glm::ivec2 size = drawableSize();
     return {0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};

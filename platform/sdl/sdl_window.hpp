@@ -40,6 +40,9 @@ class SdlWindow {
     [[nodiscard]] bool offscreen() const { return offscreen_; }
     /// The context draws on the CPU (Mesa llvmpipe or softpipe and the like).
     [[nodiscard]] bool softwareRenderer() const { return software_; }
+    /// Fills the screen (desktop fullscreen) or goes back to the window.
+    void SetFullscreen(bool on);
+    [[nodiscard]] bool fullscreen() const;
     /// The part of the drawable free of notches and system bars, pixels, origin bottom-left.
     [[nodiscard]] glm::vec4 safeArea() const;
 

@@ -290,15 +290,29 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"WritableFileInAReadOnlyFolder", "shot.png", "", 0666, true, 0666}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WindowCommand, SaysWhichVideoDriverAndWarnsWhenNoDisplayWasFound) {
+TEST(WindowCommand, WithoutADisplayExitsWithOneLineThatNamesTheScreenshot) {
     int status = 0;
-    // No display and no chosen driver; the window is closed by an interrupt after a second.
     const std::string out = test_support::RunCommand(
-        "", &status, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout -s INT 1");
-    ASSERT_NE(out.find("video driver: "), std::string::npos) << out;
-    if (out.find("video driver: offscreen") != std::string::npos) {
-        EXPECT_NE(out.find("no display found"), std::string::npos) << out;
-    }
+        "", &status, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout -s INT 5");
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_EQ(out.rfind("skyrace: no display", 0), 0u) << out;
+    EXPECT_NE(out.find("--screenshot FILE"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
+    const std::string match = test_support::RunCommand(
+        "--match --seed 1", &status, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(status, 1) << match;
+    EXPECT_EQ(match, out);
+}
+
+TEST(WindowCommand, AnOffscreenDriverChosenByHandStillDrawsAndSaysSo) {
+    int status = 0;
+    // The match window runs until an interrupt closes it.
+    const std::string out = test_support::RunCommand(
+        "--match --seed 1 --size 64x36", &status,
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen timeout -s INT 2");
+    EXPECT_EQ(status, 124) << "still running when interrupted: " << out;
+    EXPECT_NE(out.find("video driver: offscreen"), std::string::npos) << out;
+    EXPECT_EQ(out.find("no display found"), std::string::npos) << out;
 }
 
 }  // namespace

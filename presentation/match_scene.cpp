@@ -1,0 +1,172 @@
+#include "presentation/match_scene.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/chess_info.hpp"
+#include "core/player_control.hpp"
+
+namespace skyrace::presentation {
+
+namespace {
+
+/// The controls, one line each.
+constexpr const char* kHelpLines[] = {
+    "Tap or click a piece of your colour to move it",
+    "Space / Return: stop the die",
+    "Tab / arrow keys: mark a stack that may move",
+    "Return: move the marked stack, confirm a pick",
+    "1-4: how many pieces of a stack move",
+    "Drag, right-drag, wheel: move the camera; Home: home view",
+    "Escape: menu   F11: full screen   F1: this help",
+};
+
+}  // namespace
+
+HelpOverlay::HelpOverlay(platform::Node& uiRoot) : panel_(uiRoot.AddChild("Help")) {
+    constexpr float kLine = 40.0f;
+    const float height = kLine * static_cast<float>(std::size(kHelpLines)) + 40.0f;
+    auto& backdrop = panel_.AddBehaviour<platform::UIPanel>();
+    backdrop.colour = {0.05f, 0.07f, 0.15f, 0.85f};
+    backdrop.size = {760.0f, height};
+    int i = 0;
+    for (const char* text : kHelpLines) {
+        platform::Node& line = panel_.AddChild("Line" + std::to_string(++i));
+        auto& label = line.AddBehaviour<platform::UILabel>();
+        label.text = text;
+        label.fontSize = 26.0f;
+        label.align = platform::TextAlign::Left;
+        label.anchorMin = label.anchorMax = {0.0f, 1.0f};
+        label.pivot = {0.0f, 1.0f};
+        label.position = {30.0f, -20.0f - kLine * static_cast<float>(i - 1)};
+        label.size = {700.0f, kLine};
+    }
+    panel_.SetActive(false);
+}
+
+MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens_,
+                       platform::Audio& audio_, platform::Preferences& prefs_,
+                       const core::MatchOptions& options, int theme, EventSink events_,
+                       SceneRequest request_)
+    : scheduler(scheduler_),
+      tweens(tweens_),
+      audio(audio_),
+      prefs(prefs_),
+      events(std::move(events_)),
+      request(std::move(request_)),
+      board(theme),
+      setup(options, prefs_),
+      lines(events),
+      touch(board.root, board.camera),
+      help(board.uiRoot) {
+    // The parts of the presentation are made here, with the scene's nodes, and put into the
+    // ports; every port a part does not fill yet is the null one.
+    core::Ports ports = core::Ports::Null();
+    hud_.target = ports.hud != nullptr ? ports.hud : &nullHud_;
+    ports.hud = &hud_;
+    ports.log = &lines;
+    board.CreateMatch(scheduler, tweens, setup.config, ports, setup.rollDice, false);
+    core::Match& m = *board.match;
+    m.control.random = &setup.choiceRandom;
+    touch.Attach(m);
+    keys.Attach(m);
+    // Until the option menu exists, the back key leaves the match.
+    keys.back = [this] {
+        if (request) request("MainMenu");
+    };
+    lines.Seed(options.seed);
+    m.Start();
+}
+
+MatchScene::~MatchScene() {
+    // The match goes before the ports it calls.
+    board.match.reset();
+}
+
+void MatchScene::HudRelay::ShowMessage(std::string_view key) {
+    scene_.lines.Message(key);
+    target->ShowMessage(key);
+}
+
+void MatchScene::HudRelay::PlayerWinState(int color, int rank) {
+    scene_.lines.Win(color, rank);
+    target->PlayerWinState(color, rank);
+}
+
+void MatchScene::HudRelay::LoadGameoverMenu(const std::array<int, 4>& winState) {
+    scene_.over_ = true;
+    scene_.lines.GameOver(scene_.match().control.state());
+    scene_.lines.Hash(scene_.match().control.state());
+    target->LoadGameoverMenu(winState);
+}
+
+void MatchScene::Update(const platform::GestureInput& input) {
+    for (platform::Key key : input.keys()) {
+        if (key == platform::Key::F1) help.Toggle();
+    }
+    touch.Update(input);
+    keys.Update(input);
+}
+
+glm::vec2 MatchScene::CellScreenPoint(int cell) const {
+    const core::Match& m = match();
+    const core::ChessInfo* top = nullptr;
+    for (int c = 0; c < core::kColors; ++c) {
+        const core::ChessInfo* piece = TopPiece(m, c, cell);
+        if (piece != nullptr &&
+            (top == nullptr || piece->node().WorldPosition().y > top->node().WorldPosition().y)) {
+            top = piece;
+        }
+    }
+    glm::vec3 world(0.0f);
+    if (top != nullptr) {
+        const platform::Node& n = top->node();
+        const glm::vec3 centre = n.collider ? n.collider->center : glm::vec3(0.0f);
+        world = glm::vec3(n.WorldMatrix() * glm::vec4(centre, 1.0f));
+    } else if (cell >= 0 && cell < core::kBoardCells && m.board.board.roads[cell].node != nullptr) {
+        world = m.board.board.roads[cell].node->WorldPosition();
+    }
+    return glm::vec2(board.camera.WorldToScreenPoint(world));
+}
+
+std::vector<std::string> MatchScene::Tree() const {
+    std::vector<std::string> out;
+    // Depth first below "UI Root", paths of child names.
+    std::function<void(const platform::Node&, const std::string&)> visit =
+        [&](const platform::Node& node, const std::string& path) {
+            for (std::size_t i = 0; i < node.childCount(); ++i) {
+                const platform::Node& child = node.child(i);
+                if (!child.activeSelf()) continue;
+                const std::string p = path.empty() ? child.name() : path + "/" + child.name();
+                if (const auto* e = child.GetBehaviour<platform::UIElement>()) {
+                    const auto* label = child.GetBehaviour<platform::UILabel>();
+                    const std::string text =
+                        label != nullptr && !label->text.empty() ? label->text : std::string("-");
+                    char numbers[96];
+                    const platform::ScreenRect& r = e->rect();
+                    std::snprintf(numbers, sizeof numbers, " %ld %ld %ld %ld ",
+                                  std::lround(r.min.x), std::lround(r.min.y),
+                                  std::lround(r.size().x), std::lround(r.size().y));
+                    out.push_back("ui " + p + numbers + text);
+                }
+                visit(child, p);
+            }
+        };
+    if (board.uiRoot.ActiveInHierarchy()) visit(board.uiRoot, "");
+    const core::Match& m = match();
+    for (const auto& player : m.control.player) {
+        if (player == nullptr) continue;
+        for (const core::ChessInfo* piece : player->chess) {
+            if (piece == nullptr) continue;
+            const platform::Node* label = piece->node().Find("Label");
+            if (label != nullptr && label->ActiveInHierarchy()) {
+                out.push_back("label " + std::to_string(piece->currentPosition()) + " " +
+                              std::to_string(piece->displayNumber()));
+            }
+        }
+    }
+    out.emplace_back("end");
+    return out;
+}
+
+}  // namespace skyrace::presentation

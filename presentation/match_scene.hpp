@@ -1,0 +1,108 @@
+#pragma once
+// The match scene: a real local match on the board scene, with the presentation's parts as its
+// ports, started on the window's frame loop. It builds the board scene (camera, lights, "UI
+// Root"), then the parts with references to its nodes, then the match from the match options
+// (the same configuration and random sources as a headless match, so the same decisions give the
+// same events), and starts it. Per frame the window hands it the input that no widget took
+// (Update, before the frame loop's step): taps pick pieces, keys play the person's turn.
+//
+// Event lines (the headless ones, then the parts' "panel", "pref" and "camera" lines) go to the
+// EventSink; a "MainMenu" request asks the app to leave the match.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/match.hpp"
+#include "core/match_options.hpp"
+#include "platform/audio.hpp"
+#include "platform/input.hpp"
+#include "platform/preferences.hpp"
+#include "presentation/board_scene.hpp"
+#include "presentation/keyboard_play.hpp"
+#include "presentation/match_event_lines.hpp"
+#include "presentation/presentation_events.hpp"
+#include "presentation/touch_input.hpp"
+
+namespace skyrace::presentation {
+
+/// The help overlay (F1): a panel "Help" below "UI Root" listing the controls.
+class HelpOverlay {
+  public:
+    explicit HelpOverlay(platform::Node& uiRoot);
+    void Toggle() { panel_.SetActive(!panel_.activeSelf()); }
+    [[nodiscard]] bool shown() const { return panel_.activeSelf(); }
+
+  private:
+    platform::Node& panel_;
+};
+
+class MatchScene {
+  public:
+    MatchScene(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Audio& audio,
+               platform::Preferences& prefs, const core::MatchOptions& options, int theme,
+               EventSink events, SceneRequest request);
+    ~MatchScene();
+    MatchScene(const MatchScene&) = delete;
+    MatchScene& operator=(const MatchScene&) = delete;
+
+    /// Per frame, before the frame loop's step: the input the widgets did not take.
+    void Update(const platform::GestureInput& input);
+    /// Whether the game-over panel has been shown.
+    [[nodiscard]] bool over() const { return over_; }
+
+    /// The screen point (pixels from the bottom left) of the topmost piece on `cell`, or of the
+    /// cell itself when no piece is there.
+    [[nodiscard]] glm::vec2 CellScreenPoint(int cell) const;
+    /// What is on screen: one "ui <path> <x> <y> <width> <height> <text>" line per active widget
+    /// below "UI Root" (pixels from the bottom left of the last layout), one "label <cell>
+    /// <number>" line per number label shown on the board, then "end".
+    [[nodiscard]] std::vector<std::string> Tree() const;
+
+    platform::Scheduler& scheduler;
+    platform::Tweens& tweens;
+    platform::Audio& audio;
+    platform::Preferences& prefs;
+    EventSink events;
+    SceneRequest request;
+
+    BoardScene board;
+    core::MatchSetup setup;
+    MatchEventLines lines;
+    TouchInput touch;
+    KeyboardPlay keys;
+    HelpOverlay help;
+    core::Match& match() const { return *board.match; }
+
+  private:
+    /// Records the HUD's messages and finishing places as event lines and passes every call on
+    /// to the HUD part.
+    class HudRelay final : public core::HudPort {
+      public:
+        explicit HudRelay(MatchScene& scene) : scene_(scene) {}
+        core::HudPort* target = nullptr;
+        void ShowMessage(std::string_view key) override;
+        void ClearMessage() override { target->ClearMessage(); }
+        void CreatePlayer(const std::array<bool, 4>& available, int humanColor) override {
+            target->CreatePlayer(available, humanColor);
+        }
+        void SelectPlayer(int color) override { target->SelectPlayer(color); }
+        void BonusTrunCountLabel(int color, int count) override {
+            target->BonusTrunCountLabel(color, count);
+        }
+        void PlayerWinState(int color, int rank) override;
+        platform::Task UpdatePlayerSequenceOrder(std::vector<int> order) override {
+            return target->UpdatePlayerSequenceOrder(std::move(order));
+        }
+        void LoadGameoverMenu(const std::array<int, 4>& winState) override;
+
+      private:
+        MatchScene& scene_;
+    };
+
+    HudRelay hud_{*this};
+    core::HudPort nullHud_;
+    bool over_ = false;
+};
+
+}  // namespace skyrace::presentation
