@@ -107,11 +107,24 @@ UIElement* HitTest(Node& uiRoot, glm::vec2 point) {
     return HitNode(uiRoot, point);
 }
 
+namespace {
+/// A finger that went down and up between two frames (a quick click, a scripted tap): it is
+/// seen only once, already lifted, and must still press what it touched.
+bool TappedThisFrame(const GestureInput& input, const Finger& f) {
+    if (f.phase != FingerPhase::Ended) return false;
+    for (const Tap& tap : input.taps()) {
+        if (tap.finger == f.id) return true;
+    }
+    return false;
+}
+}  // namespace
+
 bool UIPointer::Update(Node& uiRoot, const GestureInput& input) {
     if (held_ != nullptr && heldLife_.expired()) held_ = nullptr;
     const Finger* finger = nullptr;
     for (const Finger& f : input.fingers()) {
-        if (held_ == nullptr ? f.phase == FingerPhase::Began : f.id == finger_) {
+        if (held_ == nullptr ? f.phase == FingerPhase::Began || TappedThisFrame(input, f)
+                             : f.id == finger_) {
             finger = &f;
             break;
         }

@@ -94,6 +94,10 @@ void BoardScene::SetScreenSize(int width, int height) {
     camera.fieldOfView = FitFieldOfView(HomePose(), camera.aspect(), outline_);
 }
 
+int BoardScene::scheme() const {
+    return SchemeOf(theme_);
+}
+
 OrbitPose BoardScene::HomePose() {
     return {glm::vec3(0.0f), kHomeAngle, kHomeDistance, kHomeHeight};
 }

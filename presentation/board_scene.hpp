@@ -91,6 +91,8 @@ class BoardScene {
     std::unique_ptr<SceneLights> lights;
 
     [[nodiscard]] int theme() const { return theme_; }
+    /// The colour scheme of the theme (board, pieces and HUD materials).
+    [[nodiscard]] int scheme() const;
     /// A placed piece's node (colour, piece number), for tests and tools.
     [[nodiscard]] platform::Node& Piece(int colour, int number) const;
 

@@ -5,6 +5,7 @@
 
 #include "core/chess_info.hpp"
 #include "core/player_control.hpp"
+#include "platform/asset_paths.hpp"
 
 namespace skyrace::presentation {
 
@@ -57,23 +58,48 @@ MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens
       board(theme),
       setup(options, prefs_),
       lines(events),
+      localisation(prefs_),
+      sound(audio_, prefs_),
+      hud(board.uiRoot, scheduler_, tweens_, audio_, prefs_, localisation, events, request,
+          board.scheme()),
+      pick(hud.pickLayer(), board.root, scheduler_.clock(), localisation, events, board.pivot,
+           board.camera.node()),
+      rig(board.pivot, board.camera, scheduler_, board.lights.get(), events),
+      dice(scheduler_, board.uiRoot),
+      lighting(*board.lights, scheduler_),
+      effects(board.root, scheduler_, board.environment, &sound),
       touch(board.root, board.camera),
       help(board.uiRoot) {
-    // The parts of the presentation are made here, with the scene's nodes, and put into the
-    // ports; every port a part does not fill yet is the null one.
+    (void)localisation.LoadFile(platform::FindAssetsDir() / platform::Localisation::kFileName);
+    // The turn icon takes the corner of the still board's title.
+    if (platform::Node* title = board.uiRoot.Find("Title")) title->SetActive(false);
+    // The parts of the presentation are made with the scene's nodes and are the match's ports;
+    // the HUD's calls pass through the relay that writes the event lines.
     core::Ports ports = core::Ports::Null();
-    hud_.target = ports.hud != nullptr ? ports.hud : &nullHud_;
+    hud_.target = &hud;
     ports.hud = &hud_;
+    ports.confirm = &pick.countSelect;
+    ports.pickLabel = &pick.pickerLabel;
+    ports.dice = &dice;
+    ports.sound = &sound;
+    ports.lighting = &lighting;
+    ports.effects = &effects;
     ports.log = &lines;
     board.CreateMatch(scheduler, tweens, setup.config, ports, setup.rollDice, false);
     core::Match& m = *board.match;
     m.control.random = &setup.choiceRandom;
+    hud.Attach(m);
+    pick.Attach(m);
+    dice.Attach(m);
+    lighting.Attach(m);
+    effects.Attach(m);
+    rig.Attach(m);  // last: the opening camera move holds board touch until it ends
     touch.Attach(m);
     keys.Attach(m);
-    // Until the option menu exists, the back key leaves the match.
-    keys.back = [this] {
-        if (request) request("MainMenu");
-    };
+    hud.onHome = [this] { rig.GoHome(); };
+    hud.onSelectPlayer = [this] { dice.Hidden(); };
+    keys.back = [this] { hud.BackKey(); };
+    keys.cameraHome = [this] { rig.GoHome(); };
     lines.Seed(options.seed);
     m.Start();
 }
@@ -100,12 +126,23 @@ void MatchScene::HudRelay::LoadGameoverMenu(const std::array<int, 4>& winState) 
     target->LoadGameoverMenu(winState);
 }
 
-void MatchScene::Update(const platform::GestureInput& input) {
+void MatchScene::Update(const platform::GestureInput& input, bool widgetsTook) {
     for (platform::Key key : input.keys()) {
         if (key == platform::Key::F1) help.Toggle();
     }
-    touch.Update(input);
+    hud.Update(input);
+    pick.Update(input);
     keys.Update(input);
+    touch.bottomRange = hud.bottomRange();
+    rig.TouchBottomRange(hud.bottomRange());
+    if (widgetsTook) return;
+    touch.Update(input);
+    rig.Update(input);
+}
+
+void MatchScene::SetScreenSize(int width, int height) {
+    rig.SetScreenSize(width, height);
+    dice.SetScreenSize(width, height);
 }
 
 glm::vec2 MatchScene::CellScreenPoint(int cell) const {

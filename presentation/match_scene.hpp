@@ -17,12 +17,20 @@
 #include "core/match_options.hpp"
 #include "platform/audio.hpp"
 #include "platform/input.hpp"
+#include "platform/localisation.hpp"
 #include "platform/preferences.hpp"
 #include "presentation/board_scene.hpp"
+#include "presentation/dark_mode_controller.hpp"
+#include "presentation/dice_display.hpp"
 #include "presentation/keyboard_play.hpp"
+#include "presentation/match_effects.hpp"
 #include "presentation/match_event_lines.hpp"
+#include "presentation/match_hud.hpp"
+#include "presentation/pick_controls.hpp"
 #include "presentation/presentation_events.hpp"
+#include "presentation/sound_manager.hpp"
 #include "presentation/touch_input.hpp"
+#include "presentation/view_camera.hpp"
 
 namespace skyrace::presentation {
 
@@ -46,8 +54,12 @@ class MatchScene {
     MatchScene(const MatchScene&) = delete;
     MatchScene& operator=(const MatchScene&) = delete;
 
-    /// Per frame, before the frame loop's step: the input the widgets did not take.
-    void Update(const platform::GestureInput& input);
+    /// Per frame, before the frame loop's step. The HUD, the pick controls and the keys see
+    /// every frame; taps and camera gestures reach the board only when the widgets did not take
+    /// the finger (`widgetsTook`).
+    void Update(const platform::GestureInput& input, bool widgetsTook);
+    /// Screen size in pixels: the cameras' aspect, the home zoom and the die's place.
+    void SetScreenSize(int width, int height);
     /// Whether the game-over panel has been shown.
     [[nodiscard]] bool over() const { return over_; }
 
@@ -69,6 +81,14 @@ class MatchScene {
     BoardScene board;
     core::MatchSetup setup;
     MatchEventLines lines;
+    platform::Localisation localisation;
+    SoundManager sound;
+    GameGUIController hud;
+    PickControls pick;
+    ViewCamera rig;
+    DiceDisplay dice;
+    DarkModeController lighting;
+    MatchEffects effects;
     TouchInput touch;
     KeyboardPlay keys;
     HelpOverlay help;
@@ -101,7 +121,6 @@ class MatchScene {
     };
 
     HudRelay hud_{*this};
-    core::HudPort nullHud_;
     bool over_ = false;
 };
 

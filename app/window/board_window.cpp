@@ -6,7 +6,6 @@
 
 #include "platform/log.hpp"
 #include "presentation/board_art.hpp"
-#include "presentation/sound_clips.hpp"
 
 namespace skyrace::app {
 
@@ -34,7 +33,6 @@ std::unique_ptr<BoardWindow> BoardWindow::Open(const BoardWindowOptions& options
     } else {
         self->audio_ = std::make_unique<platform::SilentAudio>();
     }
-    (void)presentation::InstallSoundClips(*self->audio_);
 
     self->scheduler_ = std::make_unique<platform::Scheduler>(self->clock_);
     self->tweens_ = std::make_unique<platform::Tweens>(self->clock_);
@@ -77,7 +75,11 @@ BoardWindow::~BoardWindow() {
 void BoardWindow::Draw() {
     const glm::ivec2 size = window_->drawableSize();
     if (size != sceneSize_) {
-        scene_->SetScreenSize(size.x, size.y);
+        if (match_ != nullptr) {
+            match_->SetScreenSize(size.x, size.y);
+        } else {
+            scene_->SetScreenSize(size.x, size.y);
+        }
         sceneSize_ = size;
     }
     scene_->BeforeDraw();
@@ -86,6 +88,7 @@ void BoardWindow::Draw() {
                        {{safe.x, safe.y}, {safe.x + safe.z, safe.y + safe.w}});
     renderer_->BeginFrame(size.x, size.y);
     renderer_->DrawScene(scene_->root, scene_->camera, scene_->environment, true);
+    if (match_ != nullptr) match_->dice.Draw(*renderer_, size);
     renderer_->DrawUI(scene_->uiRoot);
 }
 
@@ -99,7 +102,7 @@ void BoardWindow::Route(platform::GestureInput& input) {
         if (key == platform::Key::F11) ToggleFullscreen();
     }
     const bool took = pointer_.Update(scene_->uiRoot, input);
-    if (match_ != nullptr && !took) match_->Update(input);
+    if (match_ != nullptr) match_->Update(input, took);
 }
 
 void BoardWindow::Step(platform::GestureInput& input) {

@@ -87,6 +87,20 @@ TEST_F(Widgets, AButtonClicksOnlyWhenLiftedOverIt) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(Widgets, AClickWhoseDownAndUpArriveBetweenTwoFramesStillClicks) {
+    // A quick click (or a scripted tap) reaches the frame already lifted.
+    in.BeginFrame();
+    in.ScriptTap(button->rect().centre());
+    EXPECT_TRUE(pointer.Update(ui, in));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(pointer.holding());
+    // One that went down and up away from every widget is the board's.
+    in.BeginFrame();
+    in.ScriptTap({5, 5});
+    EXPECT_FALSE(pointer.Update(ui, in));
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(Widgets, ASwitchedOffHitAreaNeitherClicksNorBlocks) {
     const glm::vec2 inside = button->rect().centre();
     button->hitArea = false;
