@@ -5,9 +5,9 @@
 // the floor, a program that draws one triangle (skyrace_bench_floor).
 //   skyrace_bench_render [--benchmark_filter=...]
 // SKYRACE_BENCH_SAMPLES (samples per pixel) and SKYRACE_BENCH_SHADOW (shadow map size, 0 for
-// none) override the window's defaults, to see what each costs. BM_ProcessStart runs under the
-// video driver the environment chooses (offscreen unless SDL_VIDEODRIVER says otherwise; run it
-// under xvfb-run for a real X server); SKYRACE_BENCH_ROUNDS sets its number of rounds.
+// none) override the window's defaults, to see what each costs. BM_ProcessStart runs under
+// SDL_VIDEODRIVER, or X11 when DISPLAY is set (xvfb-run for a virtual X server), or offscreen;
+// SKYRACE_BENCH_ROUNDS sets its number of rounds.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -214,7 +214,9 @@ void BM_ProcessStart(benchmark::State& state) {
     const std::string floor = self.substr(0, self.rfind('/') + 1) + "skyrace_bench_floor";
     const char* roundsSetting = std::getenv("SKYRACE_BENCH_ROUNDS");
     const int rounds = std::max(roundsSetting != nullptr ? std::atoi(roundsSetting) : 5, 1);
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // Both children get the same driver: X11 when there is a display, offscreen otherwise.
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr)
+        setenv("SDL_VIDEODRIVER", std::getenv("DISPLAY") != nullptr ? "x11" : "offscreen", 1);
     for (auto _ : state) {
         std::vector<double> start, rss, hwm, floorStart, floorRss, floorHwm;
         for (int i = 0; i < rounds; ++i) {
