@@ -2,15 +2,82 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/log.hpp"
 #include "presentation/board_art.hpp"
 
 namespace skyrace::app {
 
+namespace {
+
+/// The board's art made without a GL context: a renderer that only keeps the shapes, materials
+/// and pictures it is given, so that the art can be made on another thread while the window
+/// and its context open, then handed to the real renderer.
+class RecordedArt final : public platform::Renderer {
+  public:
+    void SetShape(int id, const platform::MeshData& mesh,
+                  platform::ShapeOptions options = {}) override {
+        shapes_.push_back({id, mesh, options});
+    }
+    void SetMaterial(int id, const platform::Material& material) override {
+        materials_.emplace_back(id, material);
+    }
+    [[nodiscard]] platform::Material* FindMaterial(int id) override {
+        for (auto& [key, material] : materials_) {
+            if (key == id) return &material;
+        }
+        return nullptr;
+    }
+    void SetTexture(int id, const platform::Image& image) override {
+        textures_.emplace_back(id, image);
+    }
+    void SetGlyphSource(platform::GlyphSource*) override {}
+    void BeginFrame(int, int) override {}
+    void DrawScene(platform::Node&, const platform::Camera&, const platform::Environment&,
+                   bool) override {}
+    void DrawUI(platform::Node&) override {}
+    [[nodiscard]] platform::Image ReadPixels() override { return {}; }
+    void Finish() override {}
+    [[nodiscard]] platform::RenderStats stats() const override { return {}; }
+
+    /// Gives everything kept, in the order it came, to `renderer`.
+    void InstallInto(platform::Renderer& renderer) const {
+        for (const Shape& s : shapes_)
+            renderer.SetShape(s.id, s.mesh, s.options);
+        for (const auto& [id, image] : textures_)
+            renderer.SetTexture(id, image);
+        for (const auto& [id, material] : materials_)
+            renderer.SetMaterial(id, material);
+    }
+
+  private:
+    struct Shape {
+        int id;
+        platform::MeshData mesh;
+        platform::ShapeOptions options;
+    };
+    std::vector<Shape> shapes_;
+    std::vector<std::pair<int, platform::Material>> materials_;
+    std::vector<std::pair<int, platform::Image>> textures_;
+};
+
+}  // namespace
+
 std::unique_ptr<BoardWindow> BoardWindow::Open(const BoardWindowOptions& options) {
     std::unique_ptr<BoardWindow> self(new BoardWindow());
+    // The art is made by code on the CPU: it takes shape while the window, the GL driver and
+    // the shaders start.
+    std::future<RecordedArt> art =
+        std::async(std::launch::async, [background = options.background] {
+            RecordedArt recorded;
+            presentation::InstallBoardArt(recorded);
+            presentation::InstallBackground(recorded, background);
+            return recorded;
+        });
     platform::sdl::WindowOptions w;
     w.width = options.width;
     w.height = options.height;
@@ -26,8 +93,7 @@ std::unique_ptr<BoardWindow> BoardWindow::Open(const BoardWindowOptions& options
     self->font_ = platform::sdl::SdlFont::Open(options.font);
     if (self->font_ == nullptr) return nullptr;
     self->renderer_->SetGlyphSource(self->font_.get());
-    presentation::InstallBoardArt(*self->renderer_);
-    presentation::InstallBackground(*self->renderer_, options.background);
+    art.get().InstallInto(*self->renderer_);
     if (options.sound) {
         self->audio_ = std::make_unique<platform::sdl::SdlAudio>();
     } else {

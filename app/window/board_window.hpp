@@ -31,7 +31,7 @@ struct BoardWindowOptions {
     bool sound = true;    // open a sound device (a silent binding otherwise)
     std::string font;     // font file setting; empty: the known paths
     int multisample = platform::sdl::kAutoMultisample;  // or samples per pixel
-    int shadowMapSize = 1536;                           // 0: no shadows
+    int shadowMapSize = 1024;                           // 0: no shadows
     int background = 0;                                 // light-theme background picture 0..19
     bool preferGles = false;  // an OpenGL ES 3.0 context first, as on Android
     /// A match that starts at once (with the stored preferences it uses); null: the still board.

@@ -10,19 +10,16 @@ layout(location = 3) in vec4 aPaint;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
-uniform mat4 uShadowMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vPaint;
-out vec4 vShadow;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
     vPaint = aPaint;
-    vShadow = uShadowMatrix * world;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -50,16 +47,17 @@ uniform vec2 uTextureOffset;
 uniform sampler2D uTexture;
 uniform highp sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
+// The light's view is orthographic: no division by w.
+uniform mat4 uShadowMatrix;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vPaint;
-in vec4 vShadow;
 out vec4 fragColour;
 
 #if SHADOWED
 float ShadowFactor() {
-    vec3 p = vShadow.xyz / vShadow.w;
+    vec3 p = (uShadowMatrix * vec4(vWorld, 1.0)).xyz;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // Two filtered taps across the diagonal: each compares 2 x 2 texels.
     float z = p.z - 0.0015;
