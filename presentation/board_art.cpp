@@ -165,9 +165,9 @@ MeshData MakeChessMesh(int mark) {
     MeshData m;
     const glm::vec2 body[] = {{0.0f, -0.2f},  {0.33f, -0.2f},  {0.37f, -0.165f},
                               {0.37f, 0.02f}, {0.335f, 0.06f}, {0.0f, 0.06f}};
-    platform::AddLathe(m, body, 32);
+    platform::AddLathe(m, body, 24);
     const glm::vec2 stripe[] = {{0.374f, -0.11f}, {0.374f, -0.05f}};
-    platform::AddLathe(m, stripe, 32, kWhitePaint);
+    platform::AddLathe(m, stripe, 24, kWhitePaint);
     // With a colour's mark, the mark lies on the top in a deep shade of the piece's colour,
     // under a smaller white plane: told apart by its outline and by its darkness, not by hue.
     const bool marked = core::IsColor(mark);
@@ -180,10 +180,10 @@ MeshData MakeChessMesh(int mark) {
     // A little plane on top, nose along +z (the way the piece faces); smaller over a mark, so
     // that the mark's outline shows round it.
     const std::size_t first = m.vertices.size();
-    platform::AddRoundedBox(m, {0.0f, 0.095f, 0.0f}, {0.10f, 0.075f, 0.50f}, 0.037f, 2, plane);
-    platform::AddRoundedBox(m, {0.0f, 0.085f, 0.04f}, {0.56f, 0.03f, 0.13f}, 0.014f, 2, plane);
-    platform::AddRoundedBox(m, {0.0f, 0.085f, -0.19f}, {0.24f, 0.03f, 0.08f}, 0.014f, 2, plane);
-    platform::AddRoundedBox(m, {0.0f, 0.125f, -0.20f}, {0.03f, 0.09f, 0.09f}, 0.014f, 2, plane);
+    platform::AddRoundedBox(m, {0.0f, 0.095f, 0.0f}, {0.10f, 0.075f, 0.50f}, 0.037f, 1, plane);
+    platform::AddRoundedBox(m, {0.0f, 0.085f, 0.04f}, {0.56f, 0.03f, 0.13f}, 0.014f, 1, plane);
+    platform::AddRoundedBox(m, {0.0f, 0.085f, -0.19f}, {0.24f, 0.03f, 0.08f}, 0.014f, 1, plane);
+    platform::AddRoundedBox(m, {0.0f, 0.125f, -0.20f}, {0.03f, 0.09f, 0.09f}, 0.014f, 1, plane);
     if (marked) {
         m.Transform(glm::translate(glm::mat4(1.0f), {0.0f, 0.075f, 0.0f}) *
                         glm::scale(glm::mat4(1.0f), glm::vec3(0.62f)) *
