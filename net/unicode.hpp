@@ -80,8 +80,8 @@ template <class F>
 /// that starts no valid UTF-8 sequence `\x` and two. Every message that shows outside text (wire
 /// strings, echoed words, file names) goes through this one escape.
 inline void AppendEscaped(std::string& out, std::string_view text) {
-    constexpr char kHex[] = "0123456789ABCDEF";
-    const auto hex = [&out, &kHex](unsigned value, int digits) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto hex = [&out](unsigned value, int digits) {
         for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
             out += kHex[(value >> shift) & 0xF];
     };
