@@ -14,29 +14,55 @@ constexpr float kChoiceLeft = 480.0f;
 constexpr float kChoiceStep = 180.0f;
 constexpr glm::vec2 kTopLeft{0.0f, 1.0f};
 
+const core::RuleSwitch& Switch(int row) {
+    return core::kRuleSwitches[static_cast<std::size_t>(row)];
+}
+
 }  // namespace
+
+std::string GameRuleMenu::ChoiceName(int row, int position) {
+    if (!Switch(row).flag) return "Value" + std::to_string(position);
+    return position == kYesPosition ? "Yes" : "No";
+}
+
+std::string GameRuleMenu::CaptionKey(int row) {
+    return "Rule-" + std::string(Switch(row).name);
+}
+
+std::string GameRuleMenu::ChoiceKey(int row, int position) {
+    if (Switch(row).flag) return "Rule" + ChoiceName(row, position);
+    return CaptionKey(row) + "-" + std::to_string(position);
+}
+
+int GameRuleMenu::Choices(int row) {
+    return Switch(row).flag ? 2 : Switch(row).hi + 1;
+}
+
+std::vector<std::string> GameRuleMenu::TextKeys() {
+    std::vector<std::string> keys{"RuleEditTitle", "RuleEditSave", "Cancel"};
+    for (int row = 0; row < kRows; ++row) {
+        keys.push_back(CaptionKey(row));
+        for (int p = 0; p < Choices(row); ++p)
+            keys.push_back(ChoiceKey(row, p));
+    }
+    return keys;
+}
 
 GameRuleMenu::GameRuleMenu(platform::Node& parent, FrontEndContext& ctx)
     : ctx_(ctx),
       prefs_(ctx.prefs, ctx.events),
       panel_(parent, "GameRuleMenu", kFrameSize, "RuleEditTitle", ctx) {
     for (int row = 0; row < kRows; ++row) {
-        const core::RuleSwitch& field = core::kRuleSwitches[static_cast<std::size_t>(row)];
-        const std::string name(field.name);
         const float y = kRowTop - kRowStep * static_cast<float>(row);
-        panel_.Label("Caption" + std::to_string(row), "Rule-" + name, kTopLeft, {30.0f, y},
+        panel_.Label("Caption" + std::to_string(row), CaptionKey(row), kTopLeft, {30.0f, y},
                      {430.0f, kChoiceSize.y}, 22.0f);
         SimpleSelectButtons& group = ruleButtons[static_cast<std::size_t>(row)];
-        group.sendIndex = !field.flag;
-        const int count = field.flag ? 2 : field.hi + 1;
-        for (int p = 0; p < count; ++p) {
-            const std::string position = field.flag ? (p == group.yesPosition() ? "Yes" : "No")
-                                                    : "Value" + std::to_string(p);
-            const std::string key =
-                field.flag ? "Rule" + position : "Rule-" + name + "-" + std::to_string(p);
-            group.Add(panel_.Button("RuleRow" + std::to_string(row) + position, key, kTopLeft,
-                                    {kChoiceLeft + kChoiceStep * static_cast<float>(p), y},
-                                    kChoiceSize));
+        group.sendIndex = !Switch(row).flag;
+        group.truePosition(kYesPosition);
+        for (int p = 0; p < Choices(row); ++p) {
+            group.Add(panel_.Button(
+                "RuleRow" + std::to_string(row) + ChoiceName(row, p), ChoiceKey(row, p), kTopLeft,
+                {kChoiceLeft + kChoiceStep * static_cast<float>(p), y}, kChoiceSize));
         }
         group.listener = [this, row](int value) { OnButtonClick(row, value); };
     }

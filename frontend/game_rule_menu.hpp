@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/game_rule.hpp"
 #include "frontend/front_end_context.hpp"
@@ -18,6 +19,19 @@ namespace skyrace::frontend {
 class GameRuleMenu {
   public:
     static constexpr int kRows = core::RuleParameter::kFields;
+    /// The position of Yes in the yes/no rows (No is the other one).
+    static constexpr int kYesPosition = 0;
+
+    /// How the button at `position` of row `row` is named after its row: "Yes", "No" or
+    /// "Value<position>".
+    [[nodiscard]] static std::string ChoiceName(int row, int position);
+    /// The localisation keys of row `row`'s caption and of its button at `position`.
+    [[nodiscard]] static std::string CaptionKey(int row);
+    [[nodiscard]] static std::string ChoiceKey(int row, int position);
+    /// The number of buttons of row `row`.
+    [[nodiscard]] static int Choices(int row);
+    /// Every localisation key the panel shows.
+    [[nodiscard]] static std::vector<std::string> TextKeys();
 
     /// Builds the hidden panel under `parent`.
     GameRuleMenu(platform::Node& parent, FrontEndContext& ctx);

@@ -25,6 +25,19 @@ struct PlayOption {
 constexpr std::array<PlayOption, 3> kOptions{
     {{"AutoRoll", "SetupAutoRoll"}, {"AutoMove", "SetupAutoMove"}, {"Confirm", "SetupConfirm"}}};
 
+// The texts' keys beyond those named after the tables above.
+constexpr std::string_view kRulesKey = "SetupRules", kShowKey = "SetupShowRule",
+                           kEditKey = "SetupEditRule", kOffKey = "SetupOff", kOnKey = "SetupOn",
+                           kBackKey = "SetupBack", kStartKey = "SetupStart",
+                           kNoticeKey = "k_netPlayUnavailable", kOkayKey = "Okay";
+
+[[nodiscard]] std::string SetupKey(std::string_view name) {
+    return "Setup" + std::string(name);
+}
+[[nodiscard]] std::string SlotKey(int slot) {
+    return "SetupRule" + std::to_string(slot);
+}
+
 [[nodiscard]] float RowY(int row) {
     return -110.0f - 70.0f * static_cast<float>(row);
 }
@@ -43,9 +56,9 @@ StartGameMenu::StartGameMenu(platform::Node& parent, FrontEndContext& ctx,
     if (isNetPlay) {
         notice_ = std::make_unique<MenuPanel>(parent, "NetPlayNotice", glm::vec2(640.0f, 320.0f),
                                               kind.titleKey, ctx);
-        notice_->Label("Message", "k_netPlayUnavailable", {0.5f, 0.5f}, {0.0f, 20.0f},
-                       {580.0f, 120.0f}, 28.0f, platform::TextAlign::Centre);
-        notice_->Button("NetPlayNoticeOkay", "Okay", {0.5f, 0.0f}, {0.0f, 28.0f}, {220.0f, 64.0f},
+        notice_->Label("Message", kNoticeKey, {0.5f, 0.5f}, {0.0f, 20.0f}, {580.0f, 120.0f}, 28.0f,
+                       platform::TextAlign::Centre);
+        notice_->Button("NetPlayNoticeOkay", kOkayKey, {0.5f, 0.0f}, {0.0f, 28.0f}, {220.0f, 64.0f},
                         [this] { notice_->effect().GoDown(); });
     }
     Load();
@@ -89,13 +102,13 @@ void StartGameMenu::Build() {
         for (int i = 0; i < types; ++i) {
             group->playerButton[static_cast<std::size_t>(i)] = &panel_.Button(
                 WidgetName(colour + std::string(kPlayerNames[static_cast<std::size_t>(i)])),
-                "Setup" + std::string(kPlayerNames[static_cast<std::size_t>(i)]), kTopLeft,
+                SetupKey(kPlayerNames[static_cast<std::size_t>(i)]), kTopLeft,
                 {220.0f + 150.0f * static_cast<float>(i), y}, {140.0f, kRowHeight});
         }
         for (int i = 0; i < 3; ++i) {
             group->AILevelButton[static_cast<std::size_t>(i)] = &panel_.Button(
                 WidgetName(colour + std::string(kLevelNames[static_cast<std::size_t>(i)])),
-                "Setup" + std::string(kLevelNames[static_cast<std::size_t>(i)]), kTopLeft,
+                SetupKey(kLevelNames[static_cast<std::size_t>(i)]), kTopLeft,
                 {700.0f + 140.0f * static_cast<float>(i), y}, {130.0f, kRowHeight});
         }
         group->Activate();
@@ -104,16 +117,16 @@ void StartGameMenu::Build() {
 
     // The rule chooser.
     const float ruleY = RowY(4) + 10.0f;
-    panel_.Label(WidgetName("RuleLabel"), "SetupRules", kTopLeft, {40.0f, ruleY},
-                 {170.0f, kRowHeight}, 26.0f);
+    panel_.Label(WidgetName("RuleLabel"), kRulesKey, kTopLeft, {40.0f, ruleY}, {170.0f, kRowHeight},
+                 26.0f);
     for (int i = 0; i < GameRuleSelectButtons::kSlots; ++i) {
-        gameRuleButton.buttons[static_cast<std::size_t>(i)] = &panel_.Button(
-            WidgetName("Rule" + std::to_string(i)), "SetupRule" + std::to_string(i), kTopLeft,
-            {220.0f + 150.0f * static_cast<float>(i), ruleY}, {140.0f, kRowHeight});
+        gameRuleButton.buttons[static_cast<std::size_t>(i)] =
+            &panel_.Button(WidgetName("Rule" + std::to_string(i)), SlotKey(i), kTopLeft,
+                           {220.0f + 150.0f * static_cast<float>(i), ruleY}, {140.0f, kRowHeight});
     }
-    gameRuleButton.showButton = &panel_.Button(WidgetName("ShowRule"), "SetupShowRule", kTopLeft,
+    gameRuleButton.showButton = &panel_.Button(WidgetName("ShowRule"), kShowKey, kTopLeft,
                                                {820.0f, ruleY}, {150.0f, kRowHeight});
-    gameRuleButton.editButton = &panel_.Button(WidgetName("EditRule"), "SetupEditRule", kTopLeft,
+    gameRuleButton.editButton = &panel_.Button(WidgetName("EditRule"), kEditKey, kTopLeft,
                                                {980.0f, ruleY}, {150.0f, kRowHeight});
     gameRuleButton.onShow = [this] { OnClickShowRule(); };
     gameRuleButton.onEdit = [this] { OnClickEditRule(); };
@@ -129,15 +142,15 @@ void StartGameMenu::Build() {
         panel_.Label(WidgetName(name + "Label"), kOptions[k].key, kTopLeft, {x, optionY},
                      {180.0f, kRowHeight}, 24.0f);
         groups[k]->truePosition(1);
-        groups[k]->Add(panel_.Button(WidgetName(name + "Off"), "SetupOff", kTopLeft,
+        groups[k]->Add(panel_.Button(WidgetName(name + "Off"), kOffKey, kTopLeft,
                                      {x + 185.0f, optionY}, {80.0f, kRowHeight}));
-        groups[k]->Add(panel_.Button(WidgetName(name + "On"), "SetupOn", kTopLeft,
+        groups[k]->Add(panel_.Button(WidgetName(name + "On"), kOnKey, kTopLeft,
                                      {x + 270.0f, optionY}, {80.0f, kRowHeight}));
     }
 
-    panel_.Button(WidgetName("Back"), "SetupBack", {0.0f, 0.0f}, {40.0f, 28.0f}, {220.0f, 72.0f},
+    panel_.Button(WidgetName("Back"), kBackKey, {0.0f, 0.0f}, {40.0f, 28.0f}, {220.0f, 72.0f},
                   [this] { Back(); });
-    startButton = &panel_.Button(WidgetName("Start"), "SetupStart", {1.0f, 0.0f}, {-40.0f, 28.0f},
+    startButton = &panel_.Button(WidgetName("Start"), kStartKey, {1.0f, 0.0f}, {-40.0f, 28.0f},
                                  {220.0f, 72.0f}, [this] { OnClickStart(); });
 }
 
@@ -260,6 +273,35 @@ void StartGameMenu::Back() {
     effect().GoDown();
     Load();  // a change that was not started is forgotten
     if (onBack) onBack();
+}
+
+std::vector<std::string> StartGameMenu::TextKeys() {
+    std::vector<std::string> keys;
+    for (const SetupMenuKind* kind :
+         {&SinglePlayMenu::kKind, &MultiPlayMenu::kKind, &NetPlayMenu::kKind})
+        keys.emplace_back(kind->titleKey);
+    for (std::string_view colour : core::kColorLabel)
+        keys.emplace_back(colour);
+    for (std::size_t i = 0; i < 3; ++i) {
+        keys.push_back(SetupKey(kPlayerNames[i]));
+        keys.push_back(SetupKey(kLevelNames[i]));
+        keys.emplace_back(kOptions[i].key);
+    }
+    for (int slot = 0; slot < GameRuleSelectButtons::kSlots; ++slot)
+        keys.push_back(SlotKey(slot));
+    for (std::string_view key : {kRulesKey, kShowKey, kEditKey, kOffKey, kOnKey, kBackKey,
+                                 kStartKey, kNoticeKey, kOkayKey})
+        keys.emplace_back(key);
+    return keys;
+}
+
+std::vector<std::string> SetupTextKeys() {
+    std::vector<std::string> keys = StartGameMenu::TextKeys();
+    for (std::string& key : GameRuleMenu::TextKeys())
+        keys.push_back(std::move(key));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
 }
 
 SetupMenus::SetupMenus(platform::Node& parent, FrontEndContext& ctx)

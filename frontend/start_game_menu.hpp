@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontend/front_end_context.hpp"
 #include "frontend/game_rule_menu.hpp"
@@ -84,6 +85,8 @@ class StartGameMenu {
     void BackKey();
     /// Whether Start takes clicks.
     [[nodiscard]] bool startAvailable() const { return startButton->clickEnable(); }
+    /// Every localisation key the setup menus show.
+    [[nodiscard]] static std::vector<std::string> TextKeys();
     /// The network notice ("network play is not available yet"); only in the network menu.
     [[nodiscard]] presentation::MenuEffect* notice() {
         return notice_.get() ? &notice_->effect() : nullptr;
@@ -128,6 +131,9 @@ class NetPlayMenu : public StartGameMenu {
                                          "PlayMenu-2-", true,  true};
     NetPlayMenu(platform::Node& parent, FrontEndContext& ctx) : StartGameMenu(parent, ctx, kKind) {}
 };
+
+/// Every localisation key the setup menus and the rule editor show, once each.
+[[nodiscard]] std::vector<std::string> SetupTextKeys();
 
 /// The three setup menus and the one rule editor they share, wired to each other; the back key
 /// goes to whichever of them is up.

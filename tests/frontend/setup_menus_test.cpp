@@ -424,16 +424,15 @@ TEST(GameRuleMenu, AnEditedUserSlotIsStoredAndTheMatchPlaysByIt) {
     core::GameRule loaded;
     loaded.LoadRule(2, s.prefs);
     EXPECT_EQ(s.rule.rule(), loaded.rule());
-    const core::RuleParameter& r = s.rule.rule();
-    EXPECT_EQ(r.ruleIndex, 2);
-    EXPECT_EQ(r.startNumber, 2);
-    EXPECT_EQ(r.triple6, 3);
-    EXPECT_FALSE(r.canInterceptMoreChess);
-    EXPECT_FALSE(r.canFlyThrough);
-    EXPECT_TRUE(r.isCanNotFlyThenJump);
-    EXPECT_TRUE(r.isOnePlayerFinishEngGame);
+    core::RuleParameter edited = core::RuleParameter::SetA();
+    edited.ruleIndex = 2;
+    edited.startNumber = 2;
+    edited.triple6 = 3;
+    edited.canInterceptMoreChess = edited.canFlyThrough = false;
+    edited.isCanNotFlyThenJump = edited.isOnePlayerFinishEngGame = true;
+    EXPECT_EQ(s.rule.rule(), edited);
 
-    EXPECT_EQ(PiecesTakenOff(r), 0);
+    EXPECT_EQ(PiecesTakenOff(s.rule.rule()), 0);
     EXPECT_GT(PiecesTakenOff(core::RuleParameter::SetA()), 0);
 }
 
