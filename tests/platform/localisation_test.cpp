@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
 #include "core/types.hpp"
+#include "frontend/start_game_menu.hpp"
 #include "platform/asset_paths.hpp"
 #include "platform/localisation.hpp"
 #include "platform/log.hpp"
@@ -156,6 +158,10 @@ TEST(ShippedLocalisation, HasEveryKeyInEveryLanguage) {
     }
     for (const std::string_view key : presentation::kHudTextKeys)
         keys.emplace_back(key);
+    for (std::string& key : frontend::SetupTextKeys())
+        keys.push_back(std::move(key));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (const std::string& key : keys) {
         for (int language = 0; language < kLanguageCount; ++language) {
             EXPECT_TRUE(table.HasText(key, language)) << key << " in " << kLanguageNames[language];
