@@ -45,9 +45,13 @@ glm::mat4 Camera::ViewMatrix() const {
 glm::mat4 Camera::ProjectionMatrix() const {
     if (projection == Projection::Orthographic) {
         const float h = orthographicSize, w = h * aspect();
-        return glm::ortho(-w, w, -h, h, nearClip, farClip);
+        glm::mat4 m = glm::ortho(-w, w, -h, h, nearClip, farClip);
+        m[3][1] += lensShift;
+        return m;
     }
-    return glm::perspective(glm::radians(fieldOfView), aspect(), nearClip, farClip);
+    glm::mat4 m = glm::perspective(glm::radians(fieldOfView), aspect(), nearClip, farClip);
+    m[2][1] -= lensShift;  // clip y gains lensShift * w (w is the depth)
+    return m;
 }
 
 glm::vec2 Camera::ToNdc(glm::vec2 screen) const {
@@ -67,7 +71,7 @@ glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
 }
 
 glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 screen) const {
-    const glm::vec2 ndc = ToNdc(glm::vec2(screen));
+    const glm::vec2 ndc = ToNdc(glm::vec2(screen)) - glm::vec2(0.0f, lensShift);
     const float depth = screen.z;
     glm::vec3 eye;
     if (projection == Projection::Orthographic) {

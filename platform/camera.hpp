@@ -35,6 +35,10 @@ class Camera : public Behaviour {
     std::uint32_t cullingMask = ~0u;  // layers drawn, bits of LayerBit
     /// Part of the screen drawn into, in 0..1 of the screen (x, y from bottom-left, w, h).
     glm::vec4 viewport{0.0f, 0.0f, 1.0f, 1.0f};
+    /// Moves the picture up by this part of the viewport's half height (-1..1 units of the
+    /// viewport's vertical range), without turning the camera: what stood at the middle stands
+    /// higher, so a band at the bottom (a button bar) can be left free.
+    float lensShift = 0.0f;
 
     /// The size of the whole screen in pixels; the viewport is a part of it.
     void SetScreenSize(int width, int height);

@@ -138,37 +138,7 @@ platform::Node& BoardScene::Piece(int colour, int number) const {
 
 void BoardScene::BeforeDraw() {
     ApplyColourMarks(*match, colourMarks);
-    // Number labels are turned to the camera's yaw (their badge faces the camera itself) and
-    // show only from well above; each sits a little nearer its piece than the core puts it, so
-    // the badge stays within the cell.
-    const CameraView view = ViewOf(pivot, camera.node());
-    const bool fromAbove = view.fromAbove();
-    const glm::quat facing = platform::Yaw(view.yaw);
-    for (auto& player : match->control.player) {
-        if (player == nullptr) continue;
-        for (core::ChessInfo* piece : player->chess) {
-            if (piece == nullptr) continue;
-            platform::Node* label = piece->node().Find("Label");
-            if (label == nullptr) continue;
-            const int n = piece->displayNumber();
-            // One label per stack, on its top piece: the others would sit just below it.
-            bool top = true;
-            for (core::ChessInfo* other : player->chess) {
-                if (other != nullptr && other != piece &&
-                    other->currentPosition() == piece->currentPosition() &&
-                    other->node().WorldPosition().y > piece->node().WorldPosition().y) {
-                    top = false;
-                }
-            }
-            const bool show = fromAbove && top && n >= 2 && n <= 4;
-            label->SetActive(show);
-            if (!show) continue;
-            label->render.material = art::LabelMaterial(n);
-            label->SetWorldRotation(facing);
-            const glm::vec3 at = label->localPosition();
-            label->SetLocalPosition({kBadgeSide, at.y, at.z});
-        }
-    }
+    ShowStackBadges(*match, ViewOf(pivot, camera.node()));
 }
 
 }  // namespace skyrace::presentation

@@ -3,24 +3,21 @@
 #include <algorithm>
 #include <bit>
 
-#include "core/can_move_chess_on.hpp"
 #include "core/chess_info.hpp"
+#include "core/legal_orders.hpp"
 #include "core/player_control.hpp"
 
 namespace skyrace::presentation {
 
 std::vector<int> MovableCells(const core::Match& match, int color) {
     std::vector<int> cells;
-    const core::MatchState& s = match.control.state();
-    if (!s.InPlay(color) || match.control.rule == nullptr) return cells;
-    for (int k = 0; k < core::kPiecesPerColor; ++k) {
-        const int cell = s.Cell(color, k);
-        if (s.IsFinished(color, k) || std::find(cells.begin(), cells.end(), cell) != cells.end())
-            continue;
-        if (core::canMoveChessOn(s, *match.control.rule, color, cell,
-                                 s.hasNumberOfChess(color, cell), s.dice[color])) {
-            cells.push_back(cell);
-        }
+    if (match.control.rule == nullptr) return cells;
+    // The door's own answer: the stacks a touch of the colour on turn picks now.
+    const core::LegalOrderList legal = match.control.LegalOrders();
+    if (legal.color != color) return cells;
+    for (int i = 0; i < legal.stackCount; ++i) {
+        const core::LegalStack& stack = legal.stacks[static_cast<std::size_t>(i)];
+        if (!stack.picked) cells.push_back(stack.cell);
     }
     return cells;
 }

@@ -12,8 +12,8 @@
 
 namespace skyrace::presentation {
 
-/// The cells of the stacks of `color` that may move with its roll, in piece order, each once.
-/// (The one question keyboard play asks of the rules.)
+/// The cells of the stacks of `color` that a touch picks now, in order of their lowest piece
+/// number, as the door's LegalOrders lists them (none when `color` is not on turn).
 [[nodiscard]] std::vector<int> MovableCells(const core::Match& match, int color);
 
 /// The top piece of `color` on `cell` (the highest), or null.

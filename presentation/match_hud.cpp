@@ -9,6 +9,7 @@
 #include "core/centre_game_control.hpp"
 #include "core/match.hpp"
 #include "core/types.hpp"
+#include "presentation/art_ids.hpp"
 #include "presentation/board_art.hpp"
 
 namespace skyrace::presentation {
@@ -278,6 +279,9 @@ void GameGUIController::Update(const platform::GestureInput& /*input*/) {
     if (screen.x > 0.0f && screen.y > 0.0f)
         root->referenceWidth = kShortSideUnits * screen.x / std::min(screen.x, screen.y);
     bottomShift_->Apply(*root);
+    for (const auto& tag : playerlabel_) {
+        if (tag != nullptr && tag->mark != nullptr) tag->mark->node().SetActive(colourMarks);
+    }
 }
 
 bool GameGUIController::isTouchEnable() const {
@@ -317,6 +321,13 @@ void GameGUIController::CreatePlayer(const std::array<bool, 4>& available, int h
             AddWidget<platform::UIImage>(sequenceOrder_, "Player-" + std::to_string(c),
                                          glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(size));
         image.node().SetLocalPosition({35.0f * static_cast<float>(k) + 5.0f, 0.0f, 0.0f});
+        // The mark below the place letter, in a deep shade of the colour as on the pieces.
+        auto& mark =
+            AddWidget<platform::UIImage>(image.node(), "Mark", {1.0f, 0.0f},
+                                         {-0.27f * size, 0.27f * size}, glm::vec2(0.46f * size));
+        mark.texture = art::kTextureColourMarkFirst + c;
+        mark.colour = {SchemeColour(colorIndex_, c) * 0.35f, 1.0f};
+        mark.node().SetActive(colourMarks);
         auto& place = AddWidget<platform::UILabel>(image.node(), "Place", glm::vec2(0.5f),
                                                    glm::vec2(0.0f), glm::vec2(0.0f));
         place.anchorMin = glm::vec2(0.0f);
@@ -324,6 +335,7 @@ void GameGUIController::CreatePlayer(const std::array<bool, 4>& available, int h
         place.fontSize = size * 0.7f;
         place.colour = {0.05f, 0.05f, 0.1f, 1.0f};
         playerlabel_[c] = std::make_unique<PlayerStatusLabel>(image, place);
+        playerlabel_[c]->mark = &mark;
         playerlabel_[c]->ChangeRendererMaterial(ColourOf(colorIndex_, c));
     }
     sequenceOrder_.SetLocalPosition(

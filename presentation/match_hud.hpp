@@ -56,6 +56,8 @@ class PlayerStatusLabel {
 
     platform::UIImage& userImage;
     platform::UILabel& label;
+    /// The colour's colour-blind mark (colour_marks.hpp) in the tag's lower right corner.
+    platform::UIImage* mark = nullptr;
 
     [[nodiscard]] platform::Node& node() const { return userImage.node(); }
     void ChangeRendererMaterial(glm::vec4 colour) { userImage.colour = colour; }
@@ -139,6 +141,9 @@ class GameGUIController final : public core::HudPort {
     std::function<void()> onHome;
     /// A new colour's turn starts: the die is put away (the dice view fills this in).
     std::function<void()> onSelectPlayer;
+    /// The tags carry their colours' marks, as the pieces do (ColourMarksOn); applied each
+    /// Update.
+    bool colourMarks = true;
 
     // core::HudPort
     void ShowMessage(std::string_view key) override;

@@ -6,6 +6,7 @@
 #include "core/chess_info.hpp"
 #include "core/player_control.hpp"
 #include "platform/asset_paths.hpp"
+#include "presentation/colour_marks.hpp"
 
 namespace skyrace::presentation {
 
@@ -70,6 +71,8 @@ MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens
       effects(board.root, scheduler_, board.environment, &sound),
       touch(board.root, board.camera),
       help(board.uiRoot) {
+    // The pieces and the HUD's tags carry the colour-blind marks unless they are switched off.
+    board.colourMarks = hud.colourMarks = ColourMarksOn(prefs);
     (void)localisation.LoadFile(platform::FindAssetsDir() / platform::Localisation::kFileName);
     // The turn icon takes the corner of the still board's title.
     if (platform::Node* title = board.uiRoot.Find("Title")) title->SetActive(false);

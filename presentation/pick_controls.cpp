@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/chess_info.hpp"
 #include "core/match.hpp"
+#include "core/player_control.hpp"
 #include "core/render_ids.hpp"
 #include "presentation/art_ids.hpp"
+#include "presentation/board_art.hpp"
 
 namespace skyrace::presentation {
 
@@ -18,50 +21,62 @@ CameraView ViewOf(const platform::Node& pivot, const platform::Node& camera) {
             glm::degrees(std::asin(std::clamp(-look.y, -1.0f, 1.0f)))};
 }
 
-void NumberLabelControl::Face() {
-    image->SetWorldRotation(platform::Yaw(cam->yaw));
-}
-
-void NumberLabelControl::DisplayNumber(int number) {
+void NumberLabelControl::DisplayNumber(int number, bool top) {
     if (image == nullptr) return;
-    const bool shows = cam != nullptr && number >= 2 && number <= 4 &&
-                       image->WorldPosition().y >=
-                           kStackBase + kStackStep * static_cast<float>(number - 1) - 1e-4f;
-    isDisplay = shows;
-    image->SetActive(shows);
-    if (!shows) return;
-    image->render.material = art::LabelMaterial(number);
-    Face();
+    number_ = number;
+    isDisplay = top && number >= 2 && number <= 4;
+    Update();
 }
 
 void NumberLabelControl::DisplayPickerNumber(int number) {
     if (image == nullptr) return;
-    if (number < 2 || number > 4) {
-        isDisplay = false;
-        image->SetActive(false);
-        return;
+    number_ = number;
+    isDisplay = number >= 2 && number <= 4;
+    if (isDisplay) {
+        const glm::vec3 at = image->localPosition();
+        image->SetLocalPosition({at.x, kStackStep * static_cast<float>(number - 1) + 0.15f, at.z});
     }
-    const glm::vec3 at = image->localPosition();
-    image->SetLocalPosition({at.x, kStackStep * static_cast<float>(number - 1) + 0.15f, 0.0f});
-    image->render.material = art::LabelMaterial(number);
-    isDisplay = true;
-    if (cam == nullptr) return;
-    Face();
-    if (cam->fromAbove()) image->SetActive(true);
+    Update();
 }
 
 void NumberLabelControl::Update() {
-    if (!isDisplay || cam == nullptr || image == nullptr) return;
-    const bool shows = cam->fromAbove();
+    if (image == nullptr) return;
+    const bool shows = isDisplay && cam != nullptr && cam->fromAbove();
     image->SetActive(shows);
-    if (shows) Face();
+    if (!shows) return;
+    image->render.material = art::LabelMaterial(number_);
+    image->SetWorldRotation(platform::Yaw(cam->yaw));
+    const glm::vec3 at = image->localPosition();
+    image->SetLocalPosition({kBadgeSide, at.y, at.z});
+}
+
+void ShowStackBadges(const core::Match& match, const CameraView& view) {
+    NumberLabelControl badge;
+    badge.ConfigViewcam(&view);
+    for (const auto& player : match.control.player) {
+        if (player == nullptr) continue;
+        for (const core::ChessInfo* piece : player->chess) {
+            if (piece == nullptr) continue;
+            badge.image = piece->node().Find("Label");
+            // One badge per stack, on its top piece: the others would sit just below it.
+            bool top = true;
+            for (const core::ChessInfo* other : player->chess) {
+                if (other != nullptr && other != piece &&
+                    other->currentPosition() == piece->currentPosition() &&
+                    other->node().WorldPosition().y > piece->node().WorldPosition().y) {
+                    top = false;
+                }
+            }
+            badge.DisplayNumber(piece->displayNumber(), top);
+        }
+    }
 }
 
 PickerLabel::PickerLabel(platform::Node& parent) : node_(parent.AddChild("PickerLabel")) {
     platform::Node& surface = node_.AddChild("Label");
     surface.SetLayer(platform::Layer::Chess);
     surface.render.shape = core::render_ids::kShapeLabel;
-    surface.SetLocalPosition({-0.75f, 0.0f, 0.0f});
+    surface.SetLocalPosition({kBadgeSide, 0.0f, 0.0f});
     surface.SetActive(false);
     label.image = &surface;
 }
@@ -173,8 +188,6 @@ PickControls::PickControls(platform::Node& panels, platform::Node& sceneRoot,
       pivot_(cameraPivot),
       camera_(camera) {
     pickerLabel.label.ConfigViewcam(&view_);
-    for (NumberLabelControl& label : pieceLabels_)
-        label.ConfigViewcam(&view_);
 }
 
 void PickControls::Attach(core::Match& match) {
@@ -187,17 +200,12 @@ void PickControls::Update(const platform::GestureInput& /*input*/) {
     if (match_ == nullptr) return;
     view_ = ViewOf(pivot_, camera_);
     const float turn = kMarkerSpeed * static_cast<float>(clock_.deltaTime()) / 1e6f;
-    std::size_t i = 0;
     for (const auto& player : match_->control.player) {
         for (core::ChessInfo* piece : player->chess) {
-            NumberLabelControl& label = pieceLabels_[i++];
-            if (piece == nullptr || piece->node().childCount() < 2) continue;
+            if (piece == nullptr || piece->node().childCount() < 1) continue;
             platform::Node& marker = piece->node().child(0);
             if (marker.activeSelf())
                 marker.SetLocalRotation(marker.localRotation() * platform::Yaw(turn));
-            label.image = &piece->node().child(1);
-            label.DisplayNumber(piece->displayNumber());
-            label.Update();
         }
     }
     pickerLabel.Refresh();

@@ -33,31 +33,35 @@ struct CameraView {
 };
 [[nodiscard]] CameraView ViewOf(const platform::Node& pivot, const platform::Node& camera);
 
-/// A number image (2, 3 or 4) on its own flat surface node, turned to the camera's yaw and shown
-/// only while the board is seen from well above.
+/// A stack count badge (2, 3 or 4) on its own flat surface node: the one place that decides
+/// what a badge shows, for the pieces' labels and the picker's. It shows only while the board is
+/// seen from well above, turned to the camera's yaw (the badge itself faces the camera), its
+/// node kBadgeSide beside its piece so that the badge lies within the cell.
 class NumberLabelControl {
   public:
     /// Pieces of a stack stand this far apart.
     static constexpr float kStackStep = 0.375f;
-    /// A piece of a stack on a track cell stands at this height (the bottom one).
-    static constexpr float kStackBase = 0.65f;
 
     platform::Node* image = nullptr;
     bool isDisplay = false;
     const CameraView* cam = nullptr;
 
     void ConfigViewcam(const CameraView* view) { cam = view; }
-    /// A piece's label: shows `number` (2..4) only when the label stands as high as the top
-    /// piece of a stack of that many, so a stack shows one number; anything else hides it.
-    void DisplayNumber(int number);
+    /// A piece's label: shows `number` (2..4) when the piece is the top one of its stack
+    /// (`top`), so that a stack shows one number; anything else hides it.
+    void DisplayNumber(int number, bool top);
     /// The picker's label: `number` held pieces, placed just above the top one.
     void DisplayPickerNumber(int number);
     /// Per frame: while it wants to be seen, it follows the camera.
     void Update();
 
   private:
-    void Face();
+    int number_ = 0;
 };
+
+/// Every piece's count badge in `match` as `view` sees it (the board scene calls it before each
+/// frame is drawn).
+void ShowStackBadges(const core::Match& match, const CameraView& view);
 
 /// The label of the picker: it follows the picker and shows how many pieces it holds.
 class PickerLabel final : public core::PickLabelPort {
@@ -117,7 +121,8 @@ class ChessCountSelect final : public core::ConfirmPanelPort {
 };
 
 /// The pick controls of the match scene: the how-many panel, the piece and picker number labels
-/// and the spinning selection markers. The backbone puts `&countSelect` into the ports as the
+/// and the spinning selection markers (the pieces' badges are drawn as ShowStackBadges decides).
+/// The backbone puts `&countSelect` into the ports as the
 /// confirm panel and `&pickerLabel` as the pick label, and calls Update once per frame.
 class PickControls {
   public:
@@ -143,7 +148,6 @@ class PickControls {
     const platform::Node& camera_;
     core::Match* match_ = nullptr;
     CameraView view_;
-    std::array<NumberLabelControl, 16> pieceLabels_{};
 };
 
 }  // namespace skyrace::presentation

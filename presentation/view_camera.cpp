@@ -196,10 +196,19 @@ void ViewCamera::SetScreenSize(int width, int height) {
 
 void ViewCamera::Refit() {
     const float aspect = camera_.aspect();
-    if (aspect == fittedAspect_) return;
+    // The part of the screen's height the bottom bar covers (at most 40 %).
+    const float screenHeight = static_cast<float>(std::max(camera_.screenSize().y, 1));
+    const float band = std::clamp(bottomRange / screenHeight, 0.0f, 0.4f);
+    if (aspect == fittedAspect_ && band == fittedBand_) return;
     fittedAspect_ = aspect;
+    fittedBand_ = band;
     const bool atHome = std::abs(zoom() - homeZoom) < 1e-4f;
-    homeZoom = FitFieldOfView(home_, aspect, outline_);
+    // The board is fitted into the screen above the bar (its own aspect), then the picture
+    // is widened to the whole height and shifted up by the bar.
+    const float fitted = FitFieldOfView(home_, aspect / (1.0f - band), outline_);
+    homeZoom =
+        glm::degrees(2.0f * std::atan(std::tan(glm::radians(fitted) * 0.5f) / (1.0f - band)));
+    camera_.lensShift = band;
     maxZoom = homeZoom;
     if (atHome) {
         camera_.fieldOfView = homeZoom;

@@ -83,8 +83,12 @@ class ViewCamera {
     /// Screen size in pixels: sets the camera's and refits the home zoom.
     void SetScreenSize(int width, int height);
     /// The top of the bottom button bar, pixels from the bottom: fingers below it (strictly)
-    /// are not camera gestures.
-    void TouchBottomRange(float range) { bottomRange = range; }
+    /// are not camera gestures, and the home view frames the board above it (taps below it
+    /// never reach the board, so no piece may stand there).
+    void TouchBottomRange(float range) {
+        bottomRange = range;
+        Refit();
+    }
 
     // Gesture operations (screen-pixel deltas, a pinch ratio or degrees).
     void Moving(glm::vec2 delta);
@@ -121,7 +125,8 @@ class ViewCamera {
   private:
     [[nodiscard]] platform::Task HomeMove();
     [[nodiscard]] platform::Task Opening();
-    /// Recomputes the home zoom for the camera's aspect; a view at the old home zoom follows.
+    /// Recomputes the home zoom and the lens shift for the camera's aspect and the bottom bar;
+    /// a view at the old home zoom follows.
     void Refit();
 
     platform::Node& pivot_;
@@ -133,6 +138,7 @@ class ViewCamera {
     std::vector<glm::vec3> outline_;
     bool* touchEnable_ = nullptr;
     float fittedAspect_ = 0.0f;
+    float fittedBand_ = 0.0f;
     platform::TaskHandle opening_;
     platform::TaskHandle homeMove_;
 };

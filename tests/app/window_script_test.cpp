@@ -103,9 +103,10 @@ ScriptRun RunScript(const ScratchDir& dir, const std::string& script, const std:
     ScriptRun r;
     r.out = RunShell("cd '" + dir.path().string() +
                          "' && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 600 '" +
-                         SKYRACE_BINARY "' --match --events --size 96x54 --data-dir '" +
-                         (dir / "data").string() + "' " + args + " --script '" + file + "' 2>'" +
-                         (dir / "err.txt").string() + "'",
+                         SKYRACE_BINARY "' --match --events" +
+                         (args.find("--size") == std::string::npos ? " --size 96x54" : "") +
+                         " --data-dir '" + (dir / "data").string() + "' " + args + " --script '" +
+                         file + "' 2>'" + (dir / "err.txt").string() + "'",
                      &r.status);
     std::ifstream in(dir / "err.txt");
     std::stringstream err;
@@ -193,6 +194,181 @@ TEST(ScriptRunTest, APersonsTurnPlayedWithTheKeyboardAlone) {
     const auto lines = Lines(r.out);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "roll Red 6"), lines.end()) << r.out;
     EXPECT_NE(std::find(lines.begin(), lines.end(), "touch Red 80"), lines.end()) << r.out;
+}
+
+/// `lines` from the first one equal to `from` on (none when there is none).
+std::vector<std::string> LinesFrom(const std::vector<std::string>& lines, const std::string& from) {
+    return {std::find(lines.begin(), lines.end(), from), lines.end()};
+}
+
+/// The "label <cell> <number>" lines of the first `tree` in `lines` (up to its "end").
+std::vector<std::string> TreeLabels(const std::vector<std::string>& lines) {
+    std::vector<std::string> labels;
+    for (auto l = lines.begin(); l != lines.end() && *l != "end"; ++l) {
+        if (l->rfind("label ", 0) == 0) labels.push_back(*l);
+    }
+    return labels;
+}
+
+TEST(ScriptRunTest, APersonsTurnPlayedByTappingAndClickingTheConfirmation) {
+    ScratchDir dir;
+    // Seed 3, dice: Red first, takes off with a 6 (its airport, cell 80), then with the bonus 3
+    // picks a piece of its take-off stack (cell 76): --confirm asks before it moves.
+    const ScriptRun r = RunScript(dir,
+                                  "await message Select\n"
+                                  "tapcell 80\n"
+                                  "await message Select\n"
+                                  "wait 1000\n"
+                                  "tapcell 76\n"
+                                  "await panel Number1 up\n"
+                                  "click Number1Move\n"
+                                  "await panel Number1 down\n"
+                                  "await message Green Turn\n",
+                                  "--seed 3 --auto-roll --confirm --players human,ai,none,none "
+                                  "--dice 6,5,6,3");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const auto lines = Lines(r.out);
+    const auto after = LinesFrom(lines, "touch Red 80");
+    const auto touch = std::find(after.begin(), after.end(), "touch Red 76");
+    ASSERT_NE(touch, after.end()) << r.out;
+    EXPECT_NE(std::find(touch, after.end(), "panel Number1 up"), after.end()) << r.out;
+}
+
+/// A how-many choice on a stack of two and what the board shows after it.
+struct HowMany {
+    const char* name;
+    const char* answer;               // the script line that answers the panel
+    std::vector<std::string> labels;  // the board's number labels once the pieces landed
+};
+
+void PrintTo(const HowMany& h, std::ostream* os) {
+    *os << h.answer;
+}
+
+class StackChoice : public ::testing::TestWithParam<HowMany> {};
+
+TEST_P(StackChoice, ClosesThePanelAndMovesThatManyPieces) {
+    ScratchDir dir;
+    // Red takes off with a 6, and twice moves a piece of its take-off stack 3 cells to cell 33
+    // (Green cannot move with its 1s); then, with a 2, it touches its stack of two there.
+    const ScriptRun r = RunScript(dir,
+                                  "await message Select\n"
+                                  "tapcell 80\n"
+                                  "await message Select\n"
+                                  "wait 1000\n"
+                                  "tapcell 76\n"
+                                  "await message Select\n"
+                                  "wait 1000\n"
+                                  "tapcell 76\n"
+                                  "await message Select\n"
+                                  "tree\n"
+                                  "tapcell 33\n"
+                                  "await panel Number2 up\n" +
+                                      std::string(GetParam().answer) +
+                                      "\n"
+                                      "await panel Number2 down\n"
+                                      "await message Green Turn\n"
+                                      "wait 1000\n"
+                                      "tree\n",
+                                  "--seed 3 --auto-roll --players human,ai,none,none "
+                                  "--dice 6,5,6,3,1,3,1,2");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const auto lines = Lines(r.out);
+    EXPECT_EQ(TreeLabels(LinesFrom(lines, "roll Red 2")), std::vector<std::string>{"label 33 2"})
+        << "the stack of two shows one badge: " << r.out;
+    const auto touched = LinesFrom(lines, "touch Red 33");
+    ASSERT_FALSE(touched.empty()) << r.out;
+    const auto down = LinesFrom(touched, "panel Number2 down");
+    ASSERT_FALSE(down.empty()) << r.out;
+    EXPECT_EQ(TreeLabels(LinesFrom(down, "message Green Turn")), GetParam().labels) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, StackChoice,
+    ::testing::Values(HowMany{"ClickOne", "click Number2Move1", {}},
+                      HowMany{"ClickTwo", "click Number2Move2", {"label 35 2"}},
+                      HowMany{"KeyOne", "key 1", {}}, HowMany{"KeyTwo", "key 2", {"label 35 2"}},
+                      HowMany{"ReturnMovesAll", "key Return", {"label 35 2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScriptRunTest, TheOptionMenuPausesTouchButNotTheMatch) {
+    ScratchDir dir;
+    // Green plays first (5 against 6); the menu opens on its turn. The computer keeps rolling
+    // while it is up; the person's tap on its airport does nothing until the menu is left.
+    const ScriptRun r =
+        RunScript(dir,
+                  "await camera home\n"
+                  "await message Green Turn\n"
+                  "click Pause\n"
+                  "await panel optionMenu up\n"
+                  "await message Select\n"
+                  "wait 1500\n"
+                  "tapcell 80\n"
+                  "wait 1500\n"
+                  "key Escape\n"
+                  "await panel optionMenu down\n"
+                  "wait 500\n"
+                  "tapcell 80\n"
+                  "await touch Red\n"
+                  "key Escape\n"
+                  "await panel optionMenu up\n"
+                  "key Escape\n"
+                  "await panel optionMenu down\n",
+                  "--seed 3 --auto-roll --players human,ai,none,none --dice 5,6,1,6");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const auto lines = Lines(r.out);
+    const auto up = std::find(lines.begin(), lines.end(), "panel optionMenu up");
+    const auto down = std::find(up, lines.end(), "panel optionMenu down");
+    ASSERT_NE(down, lines.end()) << r.out;
+    EXPECT_NE(std::find(up, down, "roll Green 1"), down) << "the match went on: " << r.out;
+    EXPECT_NE(std::find(up, down, "roll Red 6"), down) << r.out;
+    EXPECT_EQ(std::find_if(up, down, [](const std::string& l) { return l.rfind("touch", 0) == 0; }),
+              down)
+        << "no touch while the menu is up: " << r.out;
+    const auto touch = std::find(down, lines.end(), "touch Red 80");
+    ASSERT_NE(touch, lines.end()) << r.out;
+    // Escape opens the menu and Escape again leaves it.
+    EXPECT_NE(std::find(touch, lines.end(), "panel optionMenu up"), lines.end()) << r.out;
+    EXPECT_EQ(lines.back(), "panel optionMenu down") << r.out;
+}
+
+/// The stored-volume lines of a run.
+std::vector<std::string> PrefLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (const std::string& l : lines) {
+        if (l.rfind("pref ", 0) == 0) kept.push_back(l);
+    }
+    return kept;
+}
+
+TEST(ScriptRunTest, TheVolumeIsStoredOnlyWhenTheMenuIsResumed) {
+    ScratchDir dir;
+    // At 320x180 the slider spans x 105..215 at y 91..103: dragging to x 160 sets it to half.
+    const std::string open =
+        "await camera home\n"
+        "click Pause\n"
+        "await panel optionMenu up\n"
+        "wait 500\n";
+    const std::string options = "--seed 3 --size 320x180 --players human,ai,none,none";
+    const ScriptRun resumed =
+        RunScript(dir,
+                  open + "drag 120 97 160 97 300\nwait 100\ntree\nclick Resume\n" +
+                      "await panel optionMenu down\nwait 500\n",
+                  options);
+    ASSERT_EQ(resumed.status, 0) << resumed.err << resumed.out;
+    const auto lines = Lines(resumed.out);
+    const auto tree = std::find(lines.begin(), lines.end(), "end");
+    EXPECT_TRUE(PrefLines({lines.begin(), tree}).empty()) << "nothing stored while dragging";
+    EXPECT_EQ(PrefLines(lines), std::vector<std::string>{"pref SoundVolume 0.5"}) << resumed.out;
+
+    // Leaving the match through Quit and Exit stores nothing (the earlier half stays).
+    const ScriptRun left =
+        RunScript(dir,
+                  open + "drag 160 97 200 97 300\nclick Quit\nawait panel quitMenu up\n" +
+                      "click Exit\nwait 500\n",
+                  options);
+    ASSERT_EQ(left.status, 0) << left.err << left.out;
+    EXPECT_TRUE(PrefLines(Lines(left.out)).empty()) << left.out;
 }
 
 TEST(ScriptRunTest, AWholeMatchPrintsTheHeadlessLinesForTheSameDecisions) {

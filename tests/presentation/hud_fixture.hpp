@@ -77,6 +77,8 @@ class HudMatch {
         hud->Update(input);
         pick->Update(input);
         loop.Frame();
+        // What the board scene does before it draws.
+        if (match != nullptr) ShowStackBadges(*match, ViewOf(pivot, camera));
         Layout();
         input.BeginFrame();
     }

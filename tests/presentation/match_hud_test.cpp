@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "presentation/art_ids.hpp"
 #include "presentation/board_art.hpp"
 #include "tests/presentation/hud_fixture.hpp"
 
@@ -265,6 +266,24 @@ TEST(MatchHud, PlacesGoOnlyToColoursWithATag) {
     m.RunFor(3.0);
     EXPECT_NEAR(TagX(m, 2), 75.0f, 1e-3f);
     EXPECT_NEAR(TagX(m, 0), 110.0f, 1e-3f);
+}
+
+TEST(MatchHud, TagsCarryTheirColoursMarkAsThePiecesDoUnlessSwitchedOff) {
+    HudMatch m(kComputers);
+    m.hud->CreatePlayer({true, true, true, true}, -1);
+    for (int c = 0; c < 4; ++c) {
+        const platform::UIImage* mark = m.hud->playerlabel()[c]->mark;
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->texture, art::kTextureColourMarkFirst + c);
+        EXPECT_TRUE(mark->node().ActiveInHierarchy());
+        // A deep shade of the tag's own colour: darker, so it reads on the tag.
+        EXPECT_LT(glm::length(glm::vec3(mark->colour)),
+                  0.5f * glm::length(glm::vec3(m.hud->playerlabel()[c]->userImage.colour)));
+    }
+    m.hud->colourMarks = false;
+    m.Frame();
+    for (int c = 0; c < 4; ++c)
+        EXPECT_FALSE(m.hud->playerlabel()[c]->mark->node().activeSelf());
 }
 
 /// Screens of every shape: the HUD's buttons, tags and message stay on the screen and readable.

@@ -6,6 +6,7 @@
 #include "core/match_state.hpp"
 #include "core/player_control.hpp"
 #include "presentation/art_ids.hpp"
+#include "presentation/board_art.hpp"
 #include "tests/presentation/hud_fixture.hpp"
 
 namespace skyrace::presentation {
@@ -132,10 +133,10 @@ TEST_P(PanelForStack, ShowsOnlyThePanelOfThatSize) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PanelForStack, ::testing::Values(1, 2, 3, 4, 7));
 
-/// A label at a world height with a number: shown or not.
+/// A piece's label with a number, on the top piece of its stack or not: shown or not.
 struct LabelCase {
     const char* name;
-    float height;
+    bool top;
     int number;
     float pitch;
     bool shows;
@@ -146,30 +147,31 @@ class NumberLabels : public ::testing::TestWithParam<LabelCase> {};
 TEST_P(NumberLabels, ShowOnTheTopPieceOfAStackSeenFromAbove) {
     const LabelCase& c = GetParam();
     platform::Node image("Label");
-    image.SetLocalPosition({0.0f, c.height, 0.0f});
+    image.SetLocalPosition({0.0f, 1.4f, 0.0f});
     CameraView view{30.0f, c.pitch};
     NumberLabelControl label;
     label.image = &image;
     label.ConfigViewcam(&view);
-    label.DisplayNumber(c.number);
+    label.DisplayNumber(c.number, c.top);
     label.Update();
     EXPECT_EQ(image.activeSelf(), c.shows);
     if (c.shows) {
         EXPECT_EQ(image.render.material, art::LabelMaterial(c.number));
         EXPECT_NEAR(glm::dot(image.WorldRotation(), platform::Yaw(30.0f)), 1.0f, 1e-5f);
+        EXPECT_EQ(image.localPosition(), glm::vec3(kBadgeSide, 1.4f, 0.0f)) << "beside its piece";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, NumberLabels,
-                         ::testing::Values(LabelCase{"ThreeJustBelow", 1.39f, 3, 60.0f, false},
-                                           LabelCase{"ThreeOnTop", 1.40f, 3, 60.0f, true},
-                                           LabelCase{"TwoOnTop", 1.025f, 2, 60.0f, true},
-                                           LabelCase{"TwoBelow", 1.0f, 2, 60.0f, false},
-                                           LabelCase{"FourOnTop", 1.775f, 4, 60.0f, true},
-                                           LabelCase{"One", 3.0f, 1, 60.0f, false},
-                                           LabelCase{"Five", 3.0f, 5, 60.0f, false},
-                                           LabelCase{"PitchFifty", 3.0f, 3, 50.0f, false},
-                                           LabelCase{"PitchLow", 3.0f, 3, 20.0f, false}),
+INSTANTIATE_TEST_SUITE_P(Stacks, NumberLabels,
+                         ::testing::Values(LabelCase{"ThreeBelowTheTop", false, 3, 60.0f, false},
+                                           LabelCase{"ThreeOnTop", true, 3, 60.0f, true},
+                                           LabelCase{"TwoOnTop", true, 2, 60.0f, true},
+                                           LabelCase{"TwoBelowTheTop", false, 2, 60.0f, false},
+                                           LabelCase{"FourOnTop", true, 4, 60.0f, true},
+                                           LabelCase{"One", true, 1, 60.0f, false},
+                                           LabelCase{"Five", true, 5, 60.0f, false},
+                                           LabelCase{"PitchFifty", true, 3, 50.0f, false},
+                                           LabelCase{"PitchLow", true, 3, 20.0f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PickerLabels, SitAboveTheHeldStackAndFollowThePicker) {
@@ -185,6 +187,7 @@ TEST(PickerLabels, SitAboveTheHeldStackAndFollowThePicker) {
     label.Refresh();
     EXPECT_EQ(label.node().WorldPosition(), glm::vec3(3.0f, 1.0f, -2.0f));
     EXPECT_FLOAT_EQ(label.label.image->localPosition().y, 0.9f);
+    EXPECT_FLOAT_EQ(label.label.image->localPosition().x, kBadgeSide) << "as a stack's badge";
     EXPECT_TRUE(label.label.image->activeSelf());
     label.ClearPickupLabel();
     EXPECT_FALSE(label.label.image->activeSelf());

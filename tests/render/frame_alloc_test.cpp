@@ -1,6 +1,7 @@
 // A steady-state frame of the board (frame loop, label upkeep, layout, scene and widget drawing)
 // allocates nothing, nor does one with the die spinning and the camera turning under two
-// fingers: every global operator new of this test program is counted.
+// fingers, nor one of a match in progress in the real match scene: every global operator new of
+// this test program is counted.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include "core/chess_info.hpp"
 #include "core/player_control.hpp"
 #include "platform/frame_loop.hpp"
+#include "platform/memory_preferences.hpp"
 #include "platform/seeded_random.hpp"
 #include "presentation/dice_display.hpp"
 #include "presentation/view_camera.hpp"
@@ -166,6 +168,41 @@ TEST(FrameAllocation, FramesWithTheDieSpinningAndTheCameraTurningAllocateNothing
     EXPECT_EQ(allocations.load() - before, 0);
     EXPECT_TRUE(dice.rolling());
     EXPECT_GT(std::abs(std::remainder(rig.yaw() - yaw, 360.0f)), 10.0f);
+}
+
+// The real match scene in the window, drawn: a person (Red) waits to stop its spinning die
+// while the HUD, the pick controls, keyboard play, touch and the camera rig run every frame.
+TEST(FrameAllocation, SteadyFramesOfAMatchInProgressInTheMatchSceneAllocateNothing) {
+    core::MatchOptions options;
+    options.players = {core::PlayerType::Human, core::PlayerType::AI, core::PlayerType::None,
+                       core::PlayerType::None};
+    options.seed = 3;
+    platform::MemoryPreferences prefs;
+    app::BoardWindowOptions o = TestWindow(3);
+    o.match = &options;
+    o.prefs = &prefs;
+    bool redTurn = false;
+    o.events = [&](std::string_view line) { redTurn = redTurn || line == "message Red Turn"; };
+    auto window = app::BoardWindow::Open(o);
+    ASSERT_NE(window, nullptr);
+    presentation::MatchScene& scene = *window->match();
+    platform::GestureInput input;
+    const auto frame = [&](bool space = false) {
+        input.BeginFrame();
+        if (space) input.KeyPress(platform::Key::Space);
+        window->Step(input);
+    };
+    // The play-order rolls (the person stops its die with Space), then Red's own turn.
+    for (int i = 0; i < 3000 && !redTurn; ++i)
+        frame(scene.dice.rolling() && i % 30 == 0);
+    ASSERT_TRUE(redTurn);
+    for (int i = 0; i < 90; ++i)
+        frame();
+    ASSERT_TRUE(scene.dice.rolling()) << "the die waits for the person";
+    const long before = allocations.load();
+    for (int i = 0; i < 20; ++i)
+        frame();
+    EXPECT_EQ(allocations.load() - before, 0);
 }
 
 TEST(FrameAllocation, TheCounterSeesAllocations) {
