@@ -117,13 +117,21 @@ bool TappedThisFrame(const GestureInput& input, const Finger& f) {
     }
     return false;
 }
+
+/// The mouse held by its right button alone turns the camera: it presses no widget, even one
+/// drawn where the drag starts (the Stop control lies over the middle of the board).
+bool TurnsTheCamera(const GestureInput& input, const Finger& f) {
+    return f.id == kMouseFinger && input.mouseHeld(MouseButton::Right) &&
+           !input.mouseHeld(MouseButton::Left);
+}
 }  // namespace
 
 bool UIPointer::Update(Node& uiRoot, const GestureInput& input) {
     if (held_ != nullptr && heldLife_.expired()) held_ = nullptr;
     const Finger* finger = nullptr;
     for (const Finger& f : input.fingers()) {
-        if (held_ == nullptr ? f.phase == FingerPhase::Began || TappedThisFrame(input, f)
+        if (held_ == nullptr ? (f.phase == FingerPhase::Began && !TurnsTheCamera(input, f)) ||
+                                   TappedThisFrame(input, f)
                              : f.id == finger_) {
             finger = &f;
             break;

@@ -4,6 +4,10 @@
 
 namespace skyrace::platform::sdl {
 
+namespace {
+constexpr float kLinesPerNotch = 3.0f;
+}  // namespace
+
 void SdlInput::Poll(Micros now, int screenWidth, int screenHeight) {
     BeginFrame();
     exposed_ = false;
@@ -60,7 +64,9 @@ void SdlInput::Poll(Micros now, int screenWidth, int screenHeight) {
             }
             case SDL_MOUSEWHEEL:
                 if (e.wheel.which != SDL_TOUCH_MOUSEID) {
-                    MouseWheel({e.wheel.preciseX, e.wheel.preciseY});
+                    // One notch scrolls three lines, as desktops count it; the game zooms only
+                    // on scrolls of more than one line, so a notch of 1 would do nothing.
+                    MouseWheel(kLinesPerNotch * glm::vec2(e.wheel.preciseX, e.wheel.preciseY));
                 }
                 break;
             default:

@@ -101,6 +101,23 @@ TEST_F(Widgets, AClickWhoseDownAndUpArriveBetweenTwoFramesStillClicks) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(Widgets, ARightDragStartedOnAButtonTurnsTheCameraInstead) {
+    const glm::vec2 inside = button->rect().centre();
+    in.BeginFrame();
+    in.MouseButtonEvent(MouseButton::Right, true, inside, now);
+    EXPECT_FALSE(pointer.Update(ui, in));
+    for (float x : {40.0f, 80.0f}) {
+        in.BeginFrame();
+        in.MouseMove(inside + glm::vec2(x, 0.0f));
+        EXPECT_FALSE(pointer.Update(ui, in)) << "the drag stays the camera's";
+    }
+    in.BeginFrame();
+    in.MouseButtonEvent(MouseButton::Right, false, inside + glm::vec2(80.0f, 0.0f), now);
+    EXPECT_FALSE(pointer.Update(ui, in));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(button->pressed());
+}
+
 TEST_F(Widgets, ASwitchedOffHitAreaNeitherClicksNorBlocks) {
     const glm::vec2 inside = button->rect().centre();
     button->hitArea = false;
