@@ -191,7 +191,7 @@ class MainMenuGUI {
     [[nodiscard]] SetupMenuSet& setupMenus() { return setup_; }
     bool showDisconnectAd = false;
 
-    /// Every localisation key the main menu flow shows.
+    /// Every localisation key the main menu flow shows (besides the HUD's "Volume").
     [[nodiscard]] static std::vector<std::string_view> TextKeys();
 
   private:

@@ -12,6 +12,7 @@
 #include "app/window_script.hpp"
 #include "tests/support/run_command.hpp"
 #include "tests/support/scratch_dir.hpp"
+#include "tests/support/script_run.hpp"
 
 namespace skyrace::app {
 namespace {
@@ -89,37 +90,12 @@ TEST(Script, ReadsEveryCommandWithItsArguments) {
     EXPECT_EQ(c[7].kind, ScriptCommand::Kind::Quit);
 }
 
-/// Runs the program offscreen on a small picture (drawing every virtual frame stays cheap),
-/// standard error into a file of the scratch folder.
-struct ScriptRun {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
+using test_support::Lines;
+using test_support::ScriptRun;
 
+/// A scripted `--match` run.
 ScriptRun RunScript(const ScratchDir& dir, const std::string& script, const std::string& args) {
-    const std::string file = (dir / "script.txt").string();
-    std::ofstream(file) << script;
-    ScriptRun r;
-    r.out = RunShell("cd '" + dir.path().string() +
-                         "' && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 600 '" +
-                         SKYRACE_BINARY "' --match --events --size 96x54 --data-dir '" +
-                         (dir / "data").string() + "' " + args + " --script '" + file + "' 2>'" +
-                         (dir / "err.txt").string() + "'",
-                     &r.status);
-    std::ifstream in(dir / "err.txt");
-    std::stringstream err;
-    err << in.rdbuf();
-    r.err = err.str();
-    return r;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        lines.push_back(l);
-    return lines;
+    return test_support::RunWindowScript(dir, script, "--match " + args);
 }
 
 /// The lines the window and the headless match must share.
