@@ -11,6 +11,7 @@
 #include "core/chess_info.hpp"
 #include "core/player_control.hpp"
 #include "platform/frame_loop.hpp"
+#include "platform/memory_preferences.hpp"
 #include "platform/seeded_random.hpp"
 #include "presentation/dice_display.hpp"
 #include "presentation/view_camera.hpp"
@@ -166,6 +167,32 @@ TEST(FrameAllocation, FramesWithTheDieSpinningAndTheCameraTurningAllocateNothing
     EXPECT_EQ(allocations.load() - before, 0);
     EXPECT_TRUE(dice.rolling());
     EXPECT_GT(std::abs(std::remainder(rig.yaw() - yaw, 360.0f)), 10.0f);
+}
+
+// The menu scene with its main menu up: the demonstration board turning, its view breathing,
+// the panels laid out and drawn, frame after frame through the window's own step.
+TEST(FrameAllocation, SteadyFramesOfTheMainMenuAllocateNothing) {
+    platform::MemoryPreferences prefs;
+    prefs.SetInt("Initialization", 1);
+    app::BoardWindowOptions o = TestWindow(0);
+    o.menus = true;
+    o.prefs = &prefs;
+    o.seed = 1;
+    auto window = app::BoardWindow::Open(o);
+    ASSERT_NE(window, nullptr);
+    platform::ScriptedInput input;
+    for (int i = 0; i < 60; ++i) {
+        input.BeginFrame();
+        window->Step(input);
+    }
+    ASSERT_EQ(window->sceneName(), "MainMenu");
+    ASSERT_TRUE(window->menu()->gui->MainMenu().up());
+    const long before = allocations.load();
+    for (int i = 0; i < 20; ++i) {
+        input.BeginFrame();
+        window->Step(input);
+    }
+    EXPECT_EQ(allocations.load() - before, 0);
 }
 
 TEST(FrameAllocation, TheCounterSeesAllocations) {
