@@ -147,7 +147,7 @@ void MainMenuGUI::Build(int localeLanguage) {
         p = std::make_unique<MenuPanel>(uiRoot_, std::move(name), size, titleKey, ctx_);
     };
     // The main menu lets the demonstration board show through around its box.
-    panel(main_, "MainMenu", {560.0f, 500.0f}, "MenuMainTitle");
+    panel(main_, "MainMenu", {560.0f, 520.0f}, "MenuMainTitle");
     if (auto* shade = main_->effect().panel().Find("MainMenuShade")) {
         shade->GetBehaviour<presentation::UIButtonClick>()->color({0.0f, 0.0f, 0.0f, 0.12f});
     }
@@ -161,15 +161,15 @@ void MainMenuGUI::Build(int localeLanguage) {
                   [this] { OnClickChangeThemesButton(); });
     main_->Button("QuitButton", "MenuQuit", kTop, Row(4), kButton, [this] { OnLoadQuitMenu(); });
     const glm::vec2 small{160.0f, 46.0f};
-    main_->Button("RateItButton", "MenuRateIt", kBottom, {-175.0f, 90.0f}, small,
+    main_->Button("RateItButton", "MenuRateIt", kBottom, {-175.0f, 72.0f}, small,
                   [this] { OnClickRateIt(); });
-    main_->Button("FacebookButton", "MenuFacebook", kBottom, {0.0f, 90.0f}, small,
+    main_->Button("FacebookButton", "MenuFacebook", kBottom, {0.0f, 72.0f}, small,
                   [this] { OnClickShowFacebookPage(); });
-    main_->Button("MoreGamesButton", "MenuMoreGames", kBottom, {175.0f, 90.0f}, small,
+    main_->Button("MoreGamesButton", "MenuMoreGames", kBottom, {175.0f, 72.0f}, small,
                   [this] { OnClickShowMoreGames(); });
-    auto& otherLabel = main_->Label("OtherGamesLabel", "MenuOtherGames", kBottom, {-150.0f, 24.0f},
+    auto& otherLabel = main_->Label("OtherGamesLabel", "MenuOtherGames", kBottom, {-150.0f, 16.0f},
                                     {200.0f, 46.0f}, 22.0f, platform::TextAlign::Right);
-    auto& other = main_->Button("OtherGamesButton", "MenuOtherGames", kBottom, {90.0f, 24.0f},
+    auto& other = main_->Button("OtherGamesButton", "MenuOtherGames", kBottom, {90.0f, 16.0f},
                                 {260.0f, 46.0f});
     otherGames_ = std::make_unique<OtherGamesButton>(other, otherLabel, random_, device_);
 
