@@ -414,7 +414,6 @@ std::vector<std::string_view> MainMenuGUI::TextKeys() {
             "MenuNetHost",
             "MenuNetJoin",
             "MenuBack",
-            "Volume",
             "MenuLanguage",
             "MenuLanguageTitle",
             "MenuEnglish",
