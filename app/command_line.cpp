@@ -25,9 +25,10 @@ const CLI::Validator& NotEmpty() {
     return kNotEmpty;
 }
 
-std::string FirstGivenIn(const CLI::App& cli, const std::string& group) {
+std::string FirstGivenIn(const CLI::App& cli, const std::string& group, std::string_view except) {
     for (const CLI::Option* option : cli.get_options()) {
-        if (option->get_group() == group && option->count() > 0) return option->get_name();
+        if (option->get_group() == group && option->count() > 0 && option->get_name() != except)
+            return option->get_name();
     }
     return {};
 }

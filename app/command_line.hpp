@@ -34,7 +34,9 @@ inline std::string NameIfParsed(const CLI::App& sub) {
     return sub.parsed() ? sub.get_name() : "";
 }
 
-/// The name of the first option of `group` that the command line gives, or "" when none is.
-std::string FirstGivenIn(const CLI::App& cli, const std::string& group);
+/// The name of the first option of `group` (other than `except`) that the command line gives,
+/// or "" when none is.
+std::string FirstGivenIn(const CLI::App& cli, const std::string& group,
+                         std::string_view except = {});
 
 }  // namespace skyrace::app

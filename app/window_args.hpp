@@ -24,7 +24,9 @@ struct WindowArgs {
     int height = 720;
     int theme = 0;  // 0..3
     std::string font;
-    // The match in the window (every window that is not a screenshot).
+    /// `--match`: the window opens straight into a match of `match`; otherwise (and not a
+    /// screenshot) it opens the app's scenes from the loading scene on.
+    bool startMatch = false;
     core::MatchOptions match;
     std::string dataDir;  // folder of the stored preferences; empty: the user's data folder
     bool events = false;  // print the event lines on standard output

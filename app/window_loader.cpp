@@ -76,7 +76,9 @@ int RunWindowLibrary(const WindowArgs& args) {
 /// options need `--match` (or `--headless`); a script is read and checked before anything opens.
 int RunWindowMode(const CLI::App& cli, const WindowOptionText& text, const MatchArgs& matchArgs) {
     WindowArgs args;
-    if (const std::string given = FirstGivenIn(cli, kMatchGroup); !given.empty() && !text.match) {
+    // The folder of the stored preferences belongs to the menus as much as to a match.
+    if (const std::string given = FirstGivenIn(cli, kMatchGroup, "--data-dir");
+        !given.empty() && !text.match) {
         std::cerr << "skyrace: " << given
                   << " is a match option: give it with --match (a match in the window) or "
                      "--headless\n";
@@ -95,6 +97,7 @@ int RunWindowMode(const CLI::App& cli, const WindowOptionText& text, const Match
             std::cerr << "skyrace --match: " << error << '\n';
             return kUsageError;
         }
+        args.startMatch = text.match;
         args.dataDir = matchArgs.dataDir;
         args.events = text.events;
         if (!text.script.empty()) {

@@ -1,9 +1,9 @@
-// `skyrace` and `skyrace --match [match options] [--events] [--script FILE]`: a local match in
-// the window. `skyrace --screenshot FILE [--size WxH] [--theme 0..3]`: the still board drawn
-// offscreen into a PNG file. This is the body of the window
-// library (libskyrace_window.so); the program's command line (window_loader.cpp) checks the
-// options and opens it only for these modes, so the other modes never load the window and sound
-// libraries.
+// `skyrace [--events] [--script FILE]`: the game from the loading scene on (menus, then matches);
+// `skyrace --match [match options] [--events] [--script FILE]`: straight into a local match.
+// `skyrace --screenshot FILE [--size WxH] [--theme 0..3]`: the still board drawn offscreen into a
+// PNG file. This is the body of the window library (libskyrace_window.so); the program's command
+// line (window_loader.cpp) checks the options and opens it only for these modes, so the other modes
+// never load the window and sound libraries.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "app/window/board_window.hpp"
 #include "app/window/script_player.hpp"
 #include "app/window_args.hpp"
+#include "frontend/game_manager.hpp"
 #include "net/unicode.hpp"
 #include "platform/gl/png.hpp"
 #include "platform/log.hpp"
@@ -104,8 +105,16 @@ int RunWindow(const WindowArgs& a) {
     EventPrinter printer(a.events, scripted);
     if (!shot) {
         prefs = OpenMatchPreferences(a.dataDir, true);
-        o.match = &a.match;
+        o.match = a.startMatch ? &a.match : nullptr;
+        o.menus = !a.startMatch;
         o.prefs = prefs.get();
+        // The device bridge's test binding: a script can play the menus without internet.
+        const char* offline = std::getenv("SKYRACE_OFFLINE");
+        o.offline = offline != nullptr && std::string_view(offline) == "1";
+        const char* lang = std::getenv("LANG");
+        o.localeLanguage = frontend::LanguageOfLocale(lang != nullptr ? lang : "");
+        // A script's matches are the same every run.
+        o.seed = scripted ? 1 : 0;
         o.events = [&printer](std::string_view line) { printer(line); };
     }
     auto window = BoardWindow::Open(o);

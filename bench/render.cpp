@@ -1,6 +1,7 @@
 // The window's costs on the software renderer: the first frame after start, steady frames of
 // the board at 1280x720 offscreen in a light and a dark theme (wall time per frame, frames per
-// second, CPU of the main thread and of the whole process per frame) and resident memory; and
+// second, CPU of the main thread and of the whole process per frame) and resident memory; the
+// game's start to the loading scene's first frame and steady frames of the main menu; and
 // process start to the first frame and resident memory of a running window side by side with
 // the floor, a program that draws one triangle (skyrace_bench_floor).
 //   skyrace_bench_render [--benchmark_filter=...]
@@ -26,6 +27,8 @@
 
 #include "app/window/board_window.hpp"
 #include "bench/floor/child_report.hpp"
+#include "platform/input.hpp"
+#include "platform/memory_preferences.hpp"
 
 extern char** environ;
 
@@ -49,9 +52,12 @@ double StatusMegabytes(const std::string& key) {
     return 0.0;
 }
 
-/// The board at 1280x720 offscreen, without sound; `likeTheWindow` opens it as `skyrace` does
-/// (shown, with sound) under the video driver the environment chooses.
-std::unique_ptr<app::BoardWindow> OpenBoard(int theme, bool likeTheWindow = false) {
+/// The board of `theme` at 1280x720 offscreen, without sound, or with `menus` the app's scenes
+/// from the loading scene on (stored preferences in memory: `menus` holds them);
+/// `likeTheWindow` opens it as `skyrace` does (shown, with sound) under the video driver the
+/// environment chooses.
+std::unique_ptr<app::BoardWindow> OpenBoard(int theme, platform::Preferences* menus = nullptr,
+                                            bool likeTheWindow = false) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     app::BoardWindowOptions o;
     o.width = 1280;
@@ -61,6 +67,9 @@ std::unique_ptr<app::BoardWindow> OpenBoard(int theme, bool likeTheWindow = fals
     o.sound = likeTheWindow;
     if (const char* v = std::getenv("SKYRACE_BENCH_SAMPLES")) o.multisample = std::atoi(v);
     if (const char* v = std::getenv("SKYRACE_BENCH_SHADOW")) o.shadowMapSize = std::atoi(v);
+    o.menus = menus != nullptr;
+    o.prefs = menus;
+    o.seed = 1;
     return app::BoardWindow::Open(o);
 }
 
@@ -83,6 +92,59 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The game's start: the window and everything below it, then the loading scene's first frame.
+void BM_StartToFirstLoadingFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        platform::MemoryPreferences prefs;
+        const auto start = std::chrono::steady_clock::now();
+        auto window = OpenBoard(0, &prefs);
+        if (window == nullptr) {
+            state.SkipWithError("no offscreen GL window");
+            return;
+        }
+        window->Frame();
+        window->renderer().Finish();
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        state.counters["first_frame_ms"] = took.count();
+    }
+}
+BENCHMARK(BM_StartToFirstLoadingFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Steady frames of the main menu over the demonstration board (argument: the theme).
+void BM_MainMenuFrame(benchmark::State& state) {
+    platform::MemoryPreferences prefs;
+    prefs.SetInt("Initialization", 1);
+    prefs.SetInt("Themes", static_cast<int>(state.range(0)));
+    auto window = OpenBoard(0, &prefs);
+    if (window == nullptr) {
+        state.SkipWithError("no offscreen GL window");
+        return;
+    }
+    platform::ScriptedInput input;
+    for (int i = 0; i < 40; ++i) {
+        input.BeginFrame();
+        window->Step(input);
+    }
+    window->renderer().Finish();
+    for (auto _ : state) {
+        input.BeginFrame();
+        window->Step(input);
+        window->Present();
+        window->renderer().Finish();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(window->sceneName());
+}
+BENCHMARK(BM_MainMenuFrame)
+    ->ArgName("theme")
+    ->Arg(0)
+    ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // Arguments: the theme, and whether every one of the 80 cell lights is on (dark themes).
 void BM_SteadyFrame(benchmark::State& state) {
@@ -131,7 +193,7 @@ constexpr int kChildFrames = 90;
 /// The board window as `skyrace` opens it (shown, with sound), one frame, then kChildFrames
 /// frames, each shown and finished: the measured child of BM_ProcessStart.
 int RunBoardChild() {
-    auto window = OpenBoard(0, true);
+    auto window = OpenBoard(0, nullptr, true);
     if (window == nullptr) return 1;
     for (int f = 0; f < kChildFrames; ++f) {
         window->Frame();

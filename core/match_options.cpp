@@ -18,4 +18,7 @@ MatchSetup::MatchSetup(const MatchOptions& options, const platform::Preferences&
     rollDice.scripted.assign(options.dice.begin(), options.dice.end());
 }
 
+MatchSetup::MatchSetup(const GameRule& rule, std::uint64_t seed)
+    : config(rule), diceRandom(seed), choiceRandom(seed ^ kChoiceStream), rollDice(diceRandom) {}
+
 }  // namespace skyrace::core

@@ -42,6 +42,8 @@ struct MatchOptions {
 /// first) and the computer's own draws on the choice stream. It must outlive the match.
 struct MatchSetup {
     MatchSetup(const MatchOptions& options, const platform::Preferences& prefs);
+    /// A match of a ready configuration (the setup menus' `GameRule`) with dice seeded by `seed`.
+    MatchSetup(const GameRule& rule, std::uint64_t seed);
     MatchSetup(const MatchSetup&) = delete;
     MatchSetup& operator=(const MatchSetup&) = delete;
 

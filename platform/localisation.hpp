@@ -63,6 +63,9 @@ class Localisation {
     using Texts = std::array<std::optional<std::string>, kLanguageCount>;
     using Table = std::map<std::string, Texts, std::less<>>;
 
+    /// The whole table, key by key.
+    [[nodiscard]] const Table& table() const { return table_; }
+
   private:
     Preferences& preferences_;
     Table table_;

@@ -50,6 +50,21 @@ MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens
                        platform::Audio& audio_, platform::Preferences& prefs_,
                        const core::MatchOptions& options, int theme, EventSink events_,
                        SceneRequest request_)
+    : MatchScene(scheduler_, tweens_, audio_, prefs_, &options, nullptr, options.seed, theme,
+                 std::move(events_), std::move(request_)) {}
+
+MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens_,
+                       platform::Audio& audio_, platform::Preferences& prefs_,
+                       const core::GameRule& rule, std::uint64_t seed, int theme, EventSink events_,
+                       SceneRequest request_)
+    : MatchScene(scheduler_, tweens_, audio_, prefs_, nullptr, &rule, seed, theme,
+                 std::move(events_), std::move(request_)) {}
+
+// Exactly one of `options` (the command line's match) and `rule` (a ready configuration) is set.
+MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens_,
+                       platform::Audio& audio_, platform::Preferences& prefs_,
+                       const core::MatchOptions* options, const core::GameRule* rule,
+                       std::uint64_t seed, int theme, EventSink events_, SceneRequest request_)
     : scheduler(scheduler_),
       tweens(tweens_),
       audio(audio_),
@@ -57,7 +72,8 @@ MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens
       events(std::move(events_)),
       request(std::move(request_)),
       board(theme),
-      setup(options, prefs_),
+      setup(options != nullptr ? core::MatchSetup(*options, prefs_)
+                               : core::MatchSetup(*rule, seed)),
       lines(events),
       localisation(prefs_),
       sound(audio_, prefs_),
@@ -103,7 +119,7 @@ MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens
     hud.onSelectPlayer = [this] { dice.Hidden(); };
     keys.back = [this] { hud.BackKey(); };
     keys.cameraHome = [this] { rig.GoHome(); };
-    lines.Seed(options.seed);
+    lines.Seed(seed);
     m.Start();
 }
 
@@ -171,28 +187,7 @@ glm::vec2 MatchScene::CellScreenPoint(int cell) const {
 
 std::vector<std::string> MatchScene::Tree() const {
     std::vector<std::string> out;
-    // Depth first below "UI Root", paths of child names.
-    std::function<void(const platform::Node&, const std::string&)> visit =
-        [&](const platform::Node& node, const std::string& path) {
-            for (std::size_t i = 0; i < node.childCount(); ++i) {
-                const platform::Node& child = node.child(i);
-                if (!child.activeSelf()) continue;
-                const std::string p = path.empty() ? child.name() : path + "/" + child.name();
-                if (const auto* e = child.GetBehaviour<platform::UIElement>()) {
-                    const auto* label = child.GetBehaviour<platform::UILabel>();
-                    const std::string text =
-                        label != nullptr && !label->text.empty() ? label->text : std::string("-");
-                    char numbers[96];
-                    const platform::ScreenRect& r = e->rect();
-                    std::snprintf(numbers, sizeof numbers, " %ld %ld %ld %ld ",
-                                  std::lround(r.min.x), std::lround(r.min.y),
-                                  std::lround(r.size().x), std::lround(r.size().y));
-                    out.push_back("ui " + p + numbers + text);
-                }
-                visit(child, p);
-            }
-        };
-    if (board.uiRoot.ActiveInHierarchy()) visit(board.uiRoot, "");
+    AppendUiTree(board.uiRoot, out);
     const core::Match& m = match();
     for (const auto& player : m.control.player) {
         if (player == nullptr) continue;

@@ -50,6 +50,11 @@ class MatchScene {
     MatchScene(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Audio& audio,
                platform::Preferences& prefs, const core::MatchOptions& options, int theme,
                EventSink events, SceneRequest request);
+    /// A match of a ready configuration (the setup menus' `GameRule`), its dice seeded by
+    /// `seed`; the stored preferences are read only for what the parts keep (volume, language).
+    MatchScene(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Audio& audio,
+               platform::Preferences& prefs, const core::GameRule& rule, std::uint64_t seed,
+               int theme, EventSink events, SceneRequest request);
     ~MatchScene();
     MatchScene(const MatchScene&) = delete;
     MatchScene& operator=(const MatchScene&) = delete;
@@ -95,6 +100,11 @@ class MatchScene {
     core::Match& match() const { return *board.match; }
 
   private:
+    MatchScene(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Audio& audio,
+               platform::Preferences& prefs, const core::MatchOptions* options,
+               const core::GameRule* rule, std::uint64_t seed, int theme, EventSink events,
+               SceneRequest request);
+
     /// Records the HUD's messages and finishing places as event lines and passes every call on
     /// to the HUD part.
     class HudRelay final : public core::HudPort {

@@ -1,6 +1,8 @@
 #include "presentation/ui_components.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace skyrace::presentation {
 
@@ -47,6 +49,23 @@ void MenuEffect::GoDown() {
         state_ = State::Hidden;
         Report(sink_, downLine_);
     });
+}
+
+void MenuEffect::ShowAtOnce() {
+    tweens_.CancelAll(panel_);
+    ++generation_;
+    panel_.SetActive(true);
+    panel_.SetLocalScale(glm::vec3(1.0f));
+    state_ = State::Up;
+    Report(sink_, upLine_);
+}
+
+void MenuEffect::HideAtOnce() {
+    tweens_.CancelAll(panel_);
+    ++generation_;
+    panel_.SetActive(false);
+    panel_.SetLocalScale(glm::vec3(0.0f));
+    state_ = State::Hidden;
 }
 
 UIButtonClick::UIButtonClick(const platform::Clock* clock) : clock_(clock) {
@@ -113,6 +132,30 @@ UIButtonClick& AddTextButton(platform::Node& parent, std::string name, std::stri
     label.text = text;
     label.fontSize = std::min(32.0f, size.y * 0.55f);
     return button;
+}
+
+void AppendUiTree(const platform::Node& uiRoot, std::vector<std::string>& out) {
+    std::function<void(const platform::Node&, const std::string&)> visit =
+        [&](const platform::Node& node, const std::string& path) {
+            for (std::size_t i = 0; i < node.childCount(); ++i) {
+                const platform::Node& child = node.child(i);
+                if (!child.activeSelf()) continue;
+                const std::string p = path.empty() ? child.name() : path + "/" + child.name();
+                if (const auto* e = child.GetBehaviour<platform::UIElement>()) {
+                    const auto* label = child.GetBehaviour<platform::UILabel>();
+                    const std::string text =
+                        label != nullptr && !label->text.empty() ? label->text : std::string("-");
+                    char numbers[96];
+                    const platform::ScreenRect& r = e->rect();
+                    std::snprintf(numbers, sizeof numbers, " %ld %ld %ld %ld ",
+                                  std::lround(r.min.x), std::lround(r.min.y),
+                                  std::lround(r.size().x), std::lround(r.size().y));
+                    out.push_back("ui " + p + numbers + text);
+                }
+                visit(child, p);
+            }
+        };
+    if (uiRoot.ActiveInHierarchy()) visit(uiRoot, "");
 }
 
 }  // namespace skyrace::presentation

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.hpp"
 #include "platform/task.hpp"
@@ -36,6 +37,10 @@ class MenuEffect {
 
     void Popup();
     void GoDown();
+    /// Full size at once, without the animation (a first-run panel); reports "up".
+    void ShowAtOnce();
+    /// Gone at once, without the animation; reports nothing.
+    void HideAtOnce();
     /// Popped up or popping up (not hidden and not going down).
     [[nodiscard]] bool showing() const { return state_ == State::Rising || state_ == State::Up; }
     /// Full size.
@@ -146,5 +151,10 @@ W& AddWidget(platform::Node& parent, std::string name, glm::vec2 anchor, glm::ve
 UIButtonClick& AddTextButton(platform::Node& parent, std::string name, std::string_view text,
                              glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
                              const platform::Clock* clock, std::function<void()> onPress);
+
+/// Appends one "ui <path> <x> <y> <width> <height> <text>" line per active widget below
+/// `uiRoot` (depth first, paths of child names, pixels from the bottom left of the last layout,
+/// "-" for no text): what a script's `tree` prints of the screen's widgets.
+void AppendUiTree(const platform::Node& uiRoot, std::vector<std::string>& out);
 
 }  // namespace skyrace::presentation

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -100,37 +101,34 @@ std::unique_ptr<BoardWindow> BoardWindow::Open(const BoardWindowOptions& options
         self->audio_ = std::make_unique<platform::SilentAudio>();
     }
 
-    self->scheduler_ = std::make_unique<platform::Scheduler>(self->clock_);
-    self->tweens_ = std::make_unique<platform::Tweens>(self->clock_);
-    if (options.match != nullptr && options.prefs != nullptr) {
+    self->options_ = options;
+    self->random_ = std::make_unique<platform::SeededRandom>(options.seed != 0 ? options.seed : 1);
+    if (options.prefs != nullptr) {
         BoardWindow* raw = self.get();
-        self->match_ = std::make_unique<presentation::MatchScene>(
-            *self->scheduler_, *self->tweens_, *self->audio_, *options.prefs, *options.match,
-            options.theme, options.events, [raw](std::string_view scene) {
-                // Until the menus exist, the main menu closes the window.
-                if (scene == "MainMenu") raw->closing_ = true;
-            });
-        self->scene_ = &self->match_->board;
-    } else {
-        self->random_ = std::make_unique<platform::SeededRandom>(1);
-        self->still_ = std::make_unique<presentation::BoardScene>(*self->scheduler_, *self->tweens_,
-                                                                  *self->random_, options.theme);
-        self->scene_ = self->still_.get();
+        self->manager_ = std::make_unique<frontend::GameManager>(*options.prefs, options.events);
+        if (options.offline) {
+            auto test = std::make_unique<frontend::TestDeviceBridge>(options.events);
+            test->reachable = false;
+            self->device_ = std::move(test);
+        } else {
+            self->device_ = std::make_unique<frontend::DesktopDeviceBridge>(options.events);
+        }
+        self->device_->onExit = [raw] { raw->closing_ = true; };
     }
-    self->loop_ = std::make_unique<platform::FrameLoop>(self->clock_, *self->scheduler_,
-                                                        *self->tweens_, self->scene_->root);
-    self->loop_->onDraw = [raw = self.get()] { raw->Draw(); };
+    if (options.match != nullptr && options.prefs != nullptr) {
+        self->StartScene("Match");
+    } else if (options.menus && options.prefs != nullptr) {
+        self->StartScene("Loading");
+    } else {
+        self->StartScene("Board");
+    }
     return self;
 }
 
 BoardWindow::~BoardWindow() {
     // The scene's tasks and tweens refer to the scheduler and tweens: the scene goes first,
     // and GL objects go while the context still exists.
-    loop_.reset();
-    match_.reset();
-    still_.reset();
-    tweens_.reset();
-    scheduler_.reset();
+    EndScene();
     if (window_ != nullptr) window_->MakeCurrent();
     renderer_.reset();
     font_.reset();
@@ -138,24 +136,105 @@ BoardWindow::~BoardWindow() {
     window_.reset();
 }
 
+void BoardWindow::EndScene() {
+    loop_.reset();
+    match_.reset();
+    menu_.reset();
+    loading_.reset();
+    still_.reset();
+    tweens_.reset();
+    scheduler_.reset();
+    scene_ = nullptr;
+    view_ = {};
+}
+
+void BoardWindow::ApplySceneRequest() {
+    if (pending_.empty()) return;
+    const std::string name = std::exchange(pending_, {});
+    // Only the app's own scenes are asked for by name, and only where the app has its settings.
+    if (manager_ == nullptr || (name != "Loading" && name != "MainMenu" && name != "NormalGame"))
+        return;
+    StartScene(name);
+}
+
+void BoardWindow::StartScene(const std::string& name) {
+    EndScene();
+    scheduler_ = std::make_unique<platform::Scheduler>(clock_);
+    tweens_ = std::make_unique<platform::Tweens>(clock_);
+    const auto request = [this](std::string_view scene) { RequestScene(scene); };
+    const BoardWindowOptions& o = options_;
+    // Reported first, so that the lines of the scene's start follow it.
+    if (name != "Board" && name != "Match") presentation::Report(o.events, "scene " + name);
+    if (name == "Board") {
+        still_ =
+            std::make_unique<presentation::BoardScene>(*scheduler_, *tweens_, *random_, o.theme);
+        scene_ = still_.get();
+    } else if (name == "Match") {
+        match_ = std::make_unique<presentation::MatchScene>(
+            *scheduler_, *tweens_, *audio_, *o.prefs, *o.match, o.theme, o.events, request);
+        scene_ = &match_->board;
+    } else if (name == "Loading") {
+        loading_ = std::make_unique<frontend::Loading>(*scheduler_, *manager_, request);
+        view_ = {&loading_->root, &loading_->camera, &loading_->environment, &loading_->uiRoot};
+    } else if (name == "MainMenu") {
+        menu_ = std::make_unique<frontend::MenuScene>(
+            *scheduler_, *tweens_,
+            frontend::MenuSceneParts{*audio_, *o.prefs, *manager_, *device_,
+                                     core::GameRule::CurrentRule(), o.events, request, o.setupMenus,
+                                     o.localeLanguage, random_->NextBits()});
+        scene_ = &menu_->board;
+    } else {  // "NormalGame"
+        if (!manager_->dark()) {
+            presentation::InstallBackground(*renderer_,
+                                            frontend::PictureControl::Initial(*random_));
+        }
+        const std::uint64_t seed =
+            o.seed != 0 ? o.seed + matches_ : std::random_device()() | 1ull << 32;
+        ++matches_;
+        match_ = std::make_unique<presentation::MatchScene>(
+            *scheduler_, *tweens_, *audio_, *o.prefs, core::GameRule::CurrentRule(), seed,
+            manager_->themes(), o.events, request);
+        scene_ = &match_->board;
+    }
+    if (scene_ != nullptr)
+        view_ = {&scene_->root, &scene_->camera, &scene_->environment, &scene_->uiRoot};
+    sceneName_ = name;
+    sceneSize_ = {0, 0};
+    loop_ = std::make_unique<platform::FrameLoop>(clock_, *scheduler_, *tweens_, *view_.root);
+    loop_->onDraw = [this] { Draw(); };
+}
+
+std::vector<std::string> BoardWindow::Tree() const {
+    if (match_ != nullptr) return match_->Tree();
+    if (menu_ != nullptr) return menu_->Tree();
+    std::vector<std::string> out;
+    presentation::AppendUiTree(*view_.uiRoot, out);
+    out.emplace_back("end");
+    return out;
+}
+
 void BoardWindow::Draw() {
     const glm::ivec2 size = window_->drawableSize();
     if (size != sceneSize_) {
         if (match_ != nullptr) {
             match_->SetScreenSize(size.x, size.y);
-        } else {
+        } else if (menu_ != nullptr) {
+            menu_->SetScreenSize(size.x, size.y);
+        } else if (scene_ != nullptr) {
             scene_->SetScreenSize(size.x, size.y);
+        } else {
+            view_.camera->SetScreenSize(size.x, size.y);
         }
         sceneSize_ = size;
     }
-    scene_->BeforeDraw();
+    if (scene_ != nullptr) scene_->BeforeDraw();
+    if (menu_ != nullptr) menu_->BeforeDraw();
     const glm::vec4 safe = window_->safeArea();
-    platform::LayoutUI(scene_->uiRoot, size,
-                       {{safe.x, safe.y}, {safe.x + safe.z, safe.y + safe.w}});
+    platform::LayoutUI(*view_.uiRoot, size, {{safe.x, safe.y}, {safe.x + safe.z, safe.y + safe.w}});
     renderer_->BeginFrame(size.x, size.y);
-    renderer_->DrawScene(scene_->root, scene_->camera, scene_->environment, true);
+    renderer_->DrawScene(*view_.root, *view_.camera, *view_.environment, true);
     if (match_ != nullptr) match_->dice.Draw(*renderer_, size);
-    renderer_->DrawUI(scene_->uiRoot);
+    renderer_->DrawUI(*view_.uiRoot);
 }
 
 void BoardWindow::Frame(platform::Micros dt) {
@@ -167,12 +246,15 @@ void BoardWindow::Route(platform::GestureInput& input) {
     for (platform::Key key : input.keys()) {
         if (key == platform::Key::F11) ToggleFullscreen();
     }
-    const bool took = pointer_.Update(scene_->uiRoot, input);
+    const bool took = pointer_.Update(*view_.uiRoot, input);
     if (match_ != nullptr) match_->Update(input, took);
+    if (menu_ != nullptr) menu_->Update(input, took);
 }
 
 void BoardWindow::Step(platform::GestureInput& input) {
+    ApplySceneRequest();
     Route(input);
+    ApplySceneRequest();
     window_->MakeCurrent();
     loop_->Frame();
 }
@@ -200,12 +282,19 @@ int BoardWindow::Run() {
     while (true) {
         const auto now = Steady::now();
         const glm::ivec2 size = window_->drawableSize();
+        if (!pending_.empty()) {
+            ApplySceneRequest();
+            redraw = true;
+        }
         input_.Poll(micros(now - start), size.x, size.y);
-        // The still board ends on the back key; a match plays it (its menu, or leaving).
-        if (input_.quitRequested() || (match_ == nullptr && input_.backPressed())) return 0;
+        // The still board ends on the back key; the other scenes play it (a menu, or leaving).
+        if (input_.quitRequested() || (still_ != nullptr && input_.backPressed())) return 0;
         Route(input_);
         if (closing_) return 0;
-        redraw |= input_.activity() || input_.exposed() || !loop_->idle();
+        ApplySceneRequest();
+        // The menu's demonstration board turns all the time.
+        const bool animating = menu_ != nullptr;
+        redraw |= input_.activity() || input_.exposed() || !loop_->idle() || animating;
         if (redraw) {
             Frame(std::clamp<platform::Micros>(micros(now - last), 0, 4 * step));
             Present();
@@ -214,15 +303,15 @@ int BoardWindow::Run() {
         redraw = false;
         // 30 frames per second while something moves; otherwise sleep until input arrives.
         const platform::Micros spent = micros(Steady::now() - now);
-        const int wait = loop_->idle()
+        const int wait = loop_->idle() && !animating
                              ? 1000
                              : static_cast<int>(std::max<platform::Micros>(step - spent, 0) / 1000);
-        if (platform::sdl::SdlInput::WaitForEvent(wait) && !loop_->idle()) {
+        if (platform::sdl::SdlInput::WaitForEvent(wait) && (!loop_->idle() || animating)) {
             // Input arrived early: keep the frame rate by waiting out the rest of the frame.
             const platform::Micros left = step - micros(Steady::now() - now);
             if (left > 1000) std::this_thread::sleep_for(std::chrono::microseconds(left));
         }
-        if (!loop_->idle()) redraw = true;
+        if (!loop_->idle() || animating) redraw = true;
     }
 }
 

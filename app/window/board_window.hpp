@@ -1,13 +1,29 @@
 #pragma once
 // The game's window: the SDL window with its GL context, the renderer with the board's art and a
-// font, sound, the gesture input, the scene (a running match, or the still board) and its frame
-// loop. It draws frames on request (tests, screenshots, the benchmark), runs the app's loop at 30
-// frames per second (sleeping while nothing moves and no input arrives), or steps frames of
-// exactly 1/30 s with input a script gives (Step).
+// font, sound, the gesture input, the scene and its frame loop. It draws frames on request
+// (tests, screenshots, the benchmark), runs the app's loop at 30 frames per second (sleeping
+// while nothing moves and no input arrives), or steps frames of exactly 1/30 s with input a
+// script gives (Step).
+//
+// Scenes by name: "Loading" (the backdrop for 0.6 s), "MainMenu" (the menus over the
+// demonstration board), "NormalGame" (a match of the app's match configuration, which the setup
+// menus write); or, outside the app's flow, the still board (`--screenshot`) or a match of the
+// command line's options (`--match`). A scene asks for another by name; the switch happens
+// between frames: the old scene with its tasks and tweens goes, then the new one is built and
+// reported as "scene <Name>". The app's settings (GameManager) and match configuration outlive
+// the scenes; the window closes only through the quit menu (the device bridge's exit), the
+// window's close button or the end of a script.
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/match_options.hpp"
+#include "frontend/device_bridge.hpp"
+#include "frontend/game_manager.hpp"
+#include "frontend/loading.hpp"
+#include "frontend/menu_scene.hpp"
+#include "frontend/setup_menu_hook.hpp"
 #include "platform/clock.hpp"
 #include "platform/frame_loop.hpp"
 #include "platform/gl/gl_renderer.hpp"
@@ -34,10 +50,20 @@ struct BoardWindowOptions {
     int shadowMapSize = 1024;                           // 0: no shadows
     int background = 0;                                 // light-theme background picture 0..19
     bool preferGles = false;  // an OpenGL ES 3.0 context first, as on Android
-    /// A match that starts at once (with the stored preferences it uses); null: the still board.
+    /// A match that starts at once (with the stored preferences it uses); null: the still board,
+    /// or with `menus` the app's scenes from "Loading" on.
     const core::MatchOptions* match = nullptr;
+    bool menus = false;
     platform::Preferences* prefs = nullptr;
-    presentation::EventSink events;  // the match's event lines
+    presentation::EventSink events;  // the scenes' event lines
+    /// The internet counts as unreachable (the device bridge's test binding).
+    bool offline = false;
+    /// The language the first run's language menu highlights (0..2).
+    int localeLanguage = 0;
+    /// Seeds of the matches started from the menus (each next one adds 1); 0: drawn at random.
+    std::uint64_t seed = 0;
+    /// Builds the setup menus of the menu scene; none: the stand-ins.
+    frontend::SetupMenusBuilder setupMenus;
 };
 
 class BoardWindow {
@@ -59,7 +85,7 @@ class BoardWindow {
         return renderer_->ReadPixels();
     }
     /// Runs the interactive loop until the window is closed, the still board's back key is
-    /// pressed or the match asks for the main menu.
+    /// pressed, a `--match` match is left or the quit menu ends the app.
     int Run();
     /// One frame of exactly 1/30 s with this input (already filled for the frame): the widgets
     /// take what they can, the match the rest, then the frame runs and is drawn.
@@ -67,14 +93,31 @@ class BoardWindow {
     /// Drains the window's own events (a script runs while the window may be shown); true when
     /// the window was closed.
     bool PumpEvents();
-    /// The match asked to leave (the main menu), or the window was closed.
+    /// The app ended (the quit menu, a `--match` match left), or the window was closed.
     [[nodiscard]] bool closing() const { return closing_; }
     /// Fullscreen on or off (F11).
     void ToggleFullscreen();
 
+    /// The board of the scene (the still board, the menu's or the match's); the loading scene
+    /// has none.
     [[nodiscard]] presentation::BoardScene& scene() { return *scene_; }
-    /// The running match, or null for the still board.
+    /// The running match, or null.
     [[nodiscard]] presentation::MatchScene* match() { return match_.get(); }
+    /// The menu scene, or null.
+    [[nodiscard]] frontend::MenuScene* menu() { return menu_.get(); }
+    /// The running scene's name ("Loading", "MainMenu", "NormalGame"; "Match" for `--match`,
+    /// "Board" for the still board).
+    [[nodiscard]] const std::string& sceneName() const { return sceneName_; }
+    /// The widgets' root of the running scene.
+    [[nodiscard]] platform::Node& uiRoot() { return *view_.uiRoot; }
+    /// What `tree` prints of the running scene.
+    [[nodiscard]] std::vector<std::string> Tree() const;
+    [[nodiscard]] frontend::GameManager* manager() { return manager_.get(); }
+    [[nodiscard]] frontend::DeviceBridge* device() { return device_.get(); }
+    /// Asks for a scene by name; it starts between this frame and the next.
+    void RequestScene(std::string_view name) { pending_ = name; }
+    /// Starts the scene asked for, if any.
+    void ApplySceneRequest();
     /// The renderer, with this window's GL context made current.
     [[nodiscard]] platform::gl::GlRenderer& renderer() {
         window_->MakeCurrent();
@@ -84,7 +127,18 @@ class BoardWindow {
     [[nodiscard]] glm::ivec2 size() const { return window_->drawableSize(); }
 
   private:
+    /// What the renderer draws of the running scene.
+    struct View {
+        platform::Node* root = nullptr;
+        platform::Camera* camera = nullptr;
+        platform::Environment* environment = nullptr;
+        platform::Node* uiRoot = nullptr;
+    };
+
     BoardWindow() = default;
+    /// Ends the running scene (its nodes, tasks and tweens) and starts `name`.
+    void StartScene(const std::string& name);
+    void EndScene();
     void Draw();
     /// Hands a frame's input to the widgets, then (when they did not take it) to the match.
     void Route(platform::GestureInput& input);
@@ -99,9 +153,18 @@ class BoardWindow {
     std::unique_ptr<platform::Scheduler> scheduler_;
     std::unique_ptr<platform::Tweens> tweens_;
     std::unique_ptr<platform::SeededRandom> random_;
+    BoardWindowOptions options_;
+    std::unique_ptr<frontend::GameManager> manager_;
+    std::unique_ptr<frontend::DeviceBridge> device_;
     std::unique_ptr<presentation::BoardScene> still_;
+    std::unique_ptr<frontend::Loading> loading_;
+    std::unique_ptr<frontend::MenuScene> menu_;
     std::unique_ptr<presentation::MatchScene> match_;
     presentation::BoardScene* scene_ = nullptr;
+    View view_;
+    std::string sceneName_;
+    std::string pending_;
+    std::uint64_t matches_ = 0;  // started from the menus
     std::unique_ptr<platform::FrameLoop> loop_;
     bool closing_ = false;
     glm::ivec2 sceneSize_{0, 0};

@@ -102,7 +102,7 @@ platform::UIElement* ScriptPlayer::FindClickable(const std::string& name, std::s
         for (std::size_t i = 0; i < node.childCount(); ++i)
             visit(node.child(i));
     };
-    visit(window_.scene().uiRoot);
+    visit(window_.uiRoot());
     return found;
 }
 
@@ -111,7 +111,6 @@ std::string ScriptPlayer::Where(const ScriptCommand& c) const {
 }
 
 int ScriptPlayer::Run() {
-    presentation::MatchScene* match = window_.match();
     for (const ScriptCommand& c : commands_) {
         if (window_.closing()) return 0;
         const auto& n = c.numbers;
@@ -169,7 +168,8 @@ int ScriptPlayer::Run() {
                 break;
             }
             case Kind::TapCell:
-                if (match != nullptr) TapAt(match->CellScreenPoint(static_cast<int>(n[0])));
+                if (presentation::MatchScene* match = window_.match(); match != nullptr)
+                    TapAt(match->CellScreenPoint(static_cast<int>(n[0])));
                 break;
             case Kind::Shot:
                 if (std::string why; !platform::gl::WritePng(window_.ReadPixels(), c.text, &why)) {
@@ -178,10 +178,8 @@ int ScriptPlayer::Run() {
                 }
                 break;
             case Kind::Tree:
-                if (match != nullptr) {
-                    for (const std::string& line : match->Tree())
-                        PrintLine(line);
-                }
+                for (const std::string& line : window_.Tree())
+                    PrintLine(line);
                 break;
             case Kind::Quit:
                 return 0;

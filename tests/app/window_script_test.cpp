@@ -12,6 +12,7 @@
 #include "app/window_script.hpp"
 #include "tests/support/run_command.hpp"
 #include "tests/support/scratch_dir.hpp"
+#include "tests/support/script_run.hpp"
 
 namespace skyrace::app {
 namespace {
@@ -89,38 +90,12 @@ TEST(Script, ReadsEveryCommandWithItsArguments) {
     EXPECT_EQ(c[7].kind, ScriptCommand::Kind::Quit);
 }
 
-/// Runs the program offscreen on a small picture (drawing every virtual frame stays cheap),
-/// standard error into a file of the scratch folder.
-struct ScriptRun {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
+using test_support::Lines;
+using test_support::ScriptRun;
 
+/// A scripted `--match` run.
 ScriptRun RunScript(const ScratchDir& dir, const std::string& script, const std::string& args) {
-    const std::string file = (dir / "script.txt").string();
-    std::ofstream(file) << script;
-    ScriptRun r;
-    r.out = RunShell("cd '" + dir.path().string() +
-                         "' && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 600 '" +
-                         SKYRACE_BINARY "' --match --events" +
-                         (args.find("--size") == std::string::npos ? " --size 96x54" : "") +
-                         " --data-dir '" + (dir / "data").string() + "' " + args + " --script '" +
-                         file + "' 2>'" + (dir / "err.txt").string() + "'",
-                     &r.status);
-    std::ifstream in(dir / "err.txt");
-    std::stringstream err;
-    err << in.rdbuf();
-    r.err = err.str();
-    return r;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        lines.push_back(l);
-    return lines;
+    return test_support::RunWindowScript(dir, script, "--match " + args);
 }
 
 /// The lines the window and the headless match must share.
@@ -333,10 +308,11 @@ TEST(ScriptRunTest, TheOptionMenuPausesTouchButNotTheMatch) {
 }
 
 /// The stored-volume lines of a run.
+/// The lines that store the sound volume.
 std::vector<std::string> PrefLines(const std::vector<std::string>& lines) {
     std::vector<std::string> kept;
     for (const std::string& l : lines) {
-        if (l.rfind("pref ", 0) == 0) kept.push_back(l);
+        if (l.rfind("pref SoundVolume ", 0) == 0) kept.push_back(l);
     }
     return kept;
 }
@@ -361,7 +337,8 @@ TEST(ScriptRunTest, TheVolumeIsStoredOnlyWhenTheMenuIsResumed) {
     EXPECT_TRUE(PrefLines({lines.begin(), tree}).empty()) << "nothing stored while dragging";
     EXPECT_EQ(PrefLines(lines), std::vector<std::string>{"pref SoundVolume 0.5"}) << resumed.out;
 
-    // Leaving the match through Quit and Exit stores nothing (the earlier half stays).
+    // Leaving the match through Quit and Exit stores no volume (the earlier half stays; the main
+    // menu it returns to stores its own first-run flag).
     const ScriptRun left =
         RunScript(dir,
                   open + "drag 160 97 200 97 300\nclick Quit\nawait panel quitMenu up\n" +

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/types.hpp"
+#include "frontend/main_menu_gui.hpp"
 #include "frontend/start_game_menu.hpp"
 #include "platform/asset_paths.hpp"
 #include "platform/localisation.hpp"
@@ -151,6 +152,9 @@ TEST(ShippedLocalisation, HasEveryKeyInEveryLanguage) {
                                      "k_noInternetMessage",
                                      "k_noIncomeMessage",
                                      "k_notAllowPlayMessage"};
+    for (const std::string_view key : frontend::MainMenuGUI::TextKeys()) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.emplace_back(key);
+    }
     for (const std::string_view color : core::kColorLabel) {
         keys.emplace_back(color);
         keys.push_back(std::string(color) + " Player");

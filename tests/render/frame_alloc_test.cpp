@@ -205,6 +205,32 @@ TEST(FrameAllocation, SteadyFramesOfAMatchInProgressInTheMatchSceneAllocateNothi
     EXPECT_EQ(allocations.load() - before, 0);
 }
 
+// The menu scene with its main menu up: the demonstration board turning, its view breathing,
+// the panels laid out and drawn, frame after frame through the window's own step.
+TEST(FrameAllocation, SteadyFramesOfTheMainMenuAllocateNothing) {
+    platform::MemoryPreferences prefs;
+    prefs.SetInt("Initialization", 1);
+    app::BoardWindowOptions o = TestWindow(0);
+    o.menus = true;
+    o.prefs = &prefs;
+    o.seed = 1;
+    auto window = app::BoardWindow::Open(o);
+    ASSERT_NE(window, nullptr);
+    platform::ScriptedInput input;
+    for (int i = 0; i < 60; ++i) {
+        input.BeginFrame();
+        window->Step(input);
+    }
+    ASSERT_EQ(window->sceneName(), "MainMenu");
+    ASSERT_TRUE(window->menu()->gui->MainMenu().up());
+    const long before = allocations.load();
+    for (int i = 0; i < 20; ++i) {
+        input.BeginFrame();
+        window->Step(input);
+    }
+    EXPECT_EQ(allocations.load() - before, 0);
+}
+
 TEST(FrameAllocation, TheCounterSeesAllocations) {
     const long before = allocations.load();
     auto* p = new int(7);
