@@ -73,6 +73,10 @@ class Renderer {
     /// layout must have been computed for this frame's size.
     virtual void DrawUI(Node& uiRoot) = 0;
 
+    /// Ends a frame: hands what it drew to the driver at once. A frame that is never shown (a
+    /// script, an offscreen window) must still be drawn, or a software driver queues frame after
+    /// frame of work and memory.
+    virtual void EndFrame() {}
     /// The picture drawn so far in the default framebuffer, top row first.
     [[nodiscard]] virtual Image ReadPixels() = 0;
     /// Waits until everything drawn so far is finished (for measurements).

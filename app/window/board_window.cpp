@@ -235,6 +235,7 @@ void BoardWindow::Draw() {
     renderer_->DrawScene(*view_.root, *view_.camera, *view_.environment, true);
     if (match_ != nullptr) match_->dice.Draw(*renderer_, size);
     renderer_->DrawUI(*view_.uiRoot);
+    renderer_->EndFrame();
 }
 
 void BoardWindow::Frame(platform::Micros dt) {

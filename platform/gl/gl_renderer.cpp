@@ -447,6 +447,10 @@ void GlRenderer::BeginFrame(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+void GlRenderer::EndFrame() {
+    glFlush();
+}
+
 void GlRenderer::Impl::CollectLight(const Light& light, const glm::mat4& world) {
     if (lights.size() >= static_cast<std::size_t>(kMaxLights) || !light.Shining()) return;
     LightItem item{};

@@ -33,6 +33,7 @@ class GlRenderer final : public Renderer {
     void DrawScene(Node& root, const Camera& camera, const Environment& environment,
                    bool clear) override;
     void DrawUI(Node& uiRoot) override;
+    void EndFrame() override;
     [[nodiscard]] Image ReadPixels() override;
     void Finish() override;
     [[nodiscard]] RenderStats stats() const override;
