@@ -18,6 +18,7 @@ namespace {
 
 using test_support::BeforeNth;
 using test_support::Decisions;
+using test_support::kPickEnglish;
 using test_support::Lines;
 using test_support::PersonTaps;
 using test_support::RunShell;
@@ -25,12 +26,13 @@ using test_support::RunWindowScript;
 using test_support::ScratchDir;
 using test_support::ScriptRun;
 
-/// The first run's language choice, English.
-constexpr const char* kPickEnglish =
-    "await panel LanguageMenu up\nclick EnglishButton\nawait scene MainMenu\n";
 /// The main menu's way to the single-player menu.
-constexpr const char* kOpenSinglePlay =
-    "await panel MainMenu up\nclick SinglePlayButton\nawait panel SinglePlayMenu up\n";
+constexpr const char* kOpenSinglePlay = "click SinglePlayButton\nawait panel SinglePlayMenu up\n";
+
+/// A later run's Start of the single-player menu, on whatever it shows.
+std::string StartStoredChoices() {
+    return std::string("await panel MainMenu up\n") + kOpenSinglePlay + "click SingleStart\n";
+}
 
 /// The person's piece choices played before a run stops at the next one: enough for the
 /// computer's strengths to show in its moves.
@@ -95,8 +97,7 @@ TEST(SetupScript, SinglePlayStartsTheChosenMatchAndALaterRunRestoresTheChoices) 
         EXPECT_NE(std::find(stored.begin(), stored.end(), line), stored.end()) << line;
 
     // No clicks on the choices: the menu shows the stored ones and Start plays them again.
-    const ScriptRun second =
-        StartAndPlay(dir, std::string(kOpenSinglePlay) + "click SingleStart\n", headless, "Yellow");
+    const ScriptRun second = StartAndPlay(dir, StartStoredChoices(), headless, "Yellow");
     ASSERT_EQ(second.status, 0) << second.err << second.out;
     EXPECT_EQ(Decisions(second.out), expected) << second.out;
     EXPECT_EQ(Prefs(second.out), stored) << "Start stores the restored choices unchanged";
@@ -127,8 +128,7 @@ TEST(SetupScript, AUserSlotEditedInTheRuleEditorIsTheRuleTheMatchPlaysBy) {
     ASSERT_NE(Expected(slot2, 0), Expected(Headless(players), 0)) << "the rule changes them";
 
     // A later run's menu restores the slot; the match plays by it on.
-    const ScriptRun again =
-        StartAndPlay(dir, std::string(kOpenSinglePlay) + "click SingleStart\n", slot2, "Red", 2);
+    const ScriptRun again = StartAndPlay(dir, StartStoredChoices(), slot2, "Red", 2);
     ASSERT_EQ(again.status, 0) << again.err << again.out;
     EXPECT_EQ(Decisions(again.out), Expected(slot2, 2)) << again.out;
 }

@@ -39,6 +39,11 @@ inline ScriptRun RunWindowScript(const ScratchDir& dir, const std::string& scrip
     return r;
 }
 
+/// A script's first run's language choice, English, up to the main menu.
+inline constexpr const char* kPickEnglish =
+    "await panel LanguageMenu up\nclick EnglishButton\nawait scene MainMenu\n"
+    "await panel MainMenu up\n";
+
 /// The lines of a text.
 inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
