@@ -16,6 +16,7 @@
 namespace skyrace::app {
 namespace {
 
+using test_support::kPickEnglish;
 using test_support::Lines;
 using test_support::RunWindowScript;
 using test_support::ScratchDir;
@@ -47,11 +48,6 @@ std::string Widget(const std::string& out, const std::string& path) {
         return l;
     return {};
 }
-
-/// The first run's language choice, English.
-constexpr const char* kPickEnglish =
-    "await panel LanguageMenu up\nclick EnglishButton\nawait scene MainMenu\n"
-    "await panel MainMenu up\n";
 
 TEST(MenuScript, TheFirstRunAsksForTheLanguageOnceAndStoresThatItDid) {
     ScratchDir dir;

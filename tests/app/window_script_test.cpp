@@ -90,23 +90,13 @@ TEST(Script, ReadsEveryCommandWithItsArguments) {
     EXPECT_EQ(c[7].kind, ScriptCommand::Kind::Quit);
 }
 
+using test_support::Decisions;
 using test_support::Lines;
 using test_support::ScriptRun;
 
 /// A scripted `--match` run.
 ScriptRun RunScript(const ScratchDir& dir, const std::string& script, const std::string& args) {
     return test_support::RunWindowScript(dir, script, "--match " + args);
-}
-
-/// The lines the window and the headless match must share.
-std::vector<std::string> Decisions(const std::string& text) {
-    std::vector<std::string> kept;
-    for (const std::string& l : Lines(text)) {
-        for (const char* kind : {"roll ", "touch ", "win ", "gameover", "hash "}) {
-            if (l.rfind(kind, 0) == 0) kept.push_back(l);
-        }
-    }
-    return kept;
 }
 
 TEST(ScriptRunTest, AMalformedLineStopsTheRunBeforeAnythingPlays) {
@@ -355,21 +345,8 @@ TEST(ScriptRunTest, AWholeMatchPrintsTheHeadlessLinesForTheSameDecisions) {
     const std::string headless =
         RunShell("'" SKYRACE_BINARY "' --headless " + options + " 2>/dev/null", &status);
     ASSERT_EQ(status, 0);
-    // The person's decisions of the headless run, as taps on the cells it touched; Return takes
-    // the whole stack when a how-many choice waits (as the headless person does).
-    std::string script;
-    bool selecting = false;
-    for (const std::string& l : Lines(headless)) {
-        if (l == "message Select") {
-            script += "await message Select\n";
-            selecting = true;
-        } else if (selecting && l.rfind("touch Red ", 0) == 0) {
-            script += "tapcell " + l.substr(10) + "\nkey Return\n";
-            selecting = false;
-        }
-    }
-    script += "await hash\nquit\n";
-    const ScriptRun r = RunScript(dir, script, options);
+    const ScriptRun r =
+        RunScript(dir, test_support::PersonTaps(headless, "Red") + "await hash\nquit\n", options);
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_EQ(Decisions(r.out), Decisions(headless));
     EXPECT_EQ(Lines(r.out).front(), Lines(headless).front()) << "the seed line";
