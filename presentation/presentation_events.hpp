@@ -15,8 +15,8 @@ inline void Report(const EventSink& sink, std::string_view line) {
     if (sink) sink(line);
 }
 
-/// Asks the app to load the scene of this name ("MainMenu": until the menus exist, the window
-/// closes).
+/// Asks the app to load the scene of this name ("MainMenu", "NormalGame"); the window switches
+/// scenes between frames.
 using SceneRequest = std::function<void(std::string_view scene)>;
 
 }  // namespace skyrace::presentation

@@ -62,7 +62,7 @@ struct BoardWindowOptions {
     int localeLanguage = 0;
     /// Seeds of the matches started from the menus (each next one adds 1); 0: drawn at random.
     std::uint64_t seed = 0;
-    /// Builds the setup menus of the menu scene; none: the stand-ins.
+    /// Builds the setup menus of the menu scene; none: the game's own (BuildSetupMenus).
     frontend::SetupMenusBuilder setupMenus;
 };
 
