@@ -75,19 +75,26 @@ std::unique_ptr<app::BoardWindow> OpenBoard(int theme, platform::Preferences* me
 
 // Must run first (it is registered first): the window, GL context, shaders, font, art and
 // scene are made from nothing, then one frame is drawn to the end.
+/// Opens the window (with `menus`: the app's scenes) and finishes its first frame: the time
+/// that took, or a negative number when no window opened.
+double MillisecondsToFirstFrame(platform::Preferences* menus) {
+    const auto start = std::chrono::steady_clock::now();
+    auto window = OpenBoard(0, menus);
+    if (window == nullptr) return -1.0;
+    window->Frame();
+    window->renderer().Finish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
 void BM_StartToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        auto window = OpenBoard(0);
-        if (window == nullptr) {
+        const double took = MillisecondsToFirstFrame(nullptr);
+        if (took < 0.0) {
             state.SkipWithError("no offscreen GL window");
             return;
         }
-        window->Frame();
-        window->renderer().Finish();
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
-        state.counters["first_frame_ms"] = took.count();
+        state.counters["first_frame_ms"] = took;
         state.counters["rss_MB"] = StatusMegabytes("VmRSS");
     }
 }
@@ -97,17 +104,12 @@ BENCHMARK(BM_StartToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_StartToFirstLoadingFrame(benchmark::State& state) {
     for (auto _ : state) {
         platform::MemoryPreferences prefs;
-        const auto start = std::chrono::steady_clock::now();
-        auto window = OpenBoard(0, &prefs);
-        if (window == nullptr) {
+        const double took = MillisecondsToFirstFrame(&prefs);
+        if (took < 0.0) {
             state.SkipWithError("no offscreen GL window");
             return;
         }
-        window->Frame();
-        window->renderer().Finish();
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
-        state.counters["first_frame_ms"] = took.count();
+        state.counters["first_frame_ms"] = took;
     }
 }
 BENCHMARK(BM_StartToFirstLoadingFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
