@@ -32,13 +32,12 @@ MenuScene::MenuScene(platform::Scheduler& scheduler_, platform::Tweens& tweens_,
       parts(std::move(parts_)),
       board(parts.manager.themes()),
       prefs(parts.prefs, parts.events),
-      localisation(prefs),
+      localisation(prefs, platform::FindAssetsDir() / platform::Localisation::kFileName),
       random(parts.seed),
       ctx{scheduler_, tweens_, parts.prefs, localisation, parts.events, parts.request, parts.rule},
       camPosition(MakeCamPosition(board)),
       rotation(camPosition.AddBehaviour<SelfRotation>(scheduler_.clock())),
       chess(board.root, MakeDemoBoard(board, scheduler_, tweens_, random), board.scheme()) {
-    (void)localisation.LoadFile(platform::FindAssetsDir() / platform::Localisation::kFileName);
     if (platform::Node* title = board.uiRoot.Find("Title")) title->SetActive(false);
     rotation.speed = 0.6f;
     rotation.cam = &board.camera;

@@ -38,6 +38,11 @@ std::string ReadTable(const nlohmann::json& root, Localisation::Table& table) {
 Localisation::Localisation(Preferences& preferences)
     : preferences_(preferences), language_(LanguageNumber(preferences.GetString(kLanguageKey))) {}
 
+Localisation::Localisation(Preferences& preferences, const std::filesystem::path& file)
+    : Localisation(preferences) {
+    (void)LoadFile(file);
+}
+
 bool Localisation::LoadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;

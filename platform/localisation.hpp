@@ -40,6 +40,9 @@ class Localisation {
     /// Takes the current language from `preferences`, which must outlive this object. The
     /// table starts empty.
     explicit Localisation(Preferences& preferences);
+    /// The same, with the table of `file` loaded at once (see LoadFile), so that whatever is
+    /// built from it next already reads its texts.
+    Localisation(Preferences& preferences, const std::filesystem::path& file);
 
     /// Replaces the table by the file's. A missing or malformed file logs an error and leaves
     /// the table empty; false then.

@@ -75,7 +75,7 @@ MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens
       setup(options != nullptr ? core::MatchSetup(*options, prefs_)
                                : core::MatchSetup(*rule, seed)),
       lines(events),
-      localisation(prefs_),
+      localisation(prefs_, platform::FindAssetsDir() / platform::Localisation::kFileName),
       sound(audio_, prefs_),
       hud(board.uiRoot, scheduler_, tweens_, audio_, prefs_, localisation, events, request,
           board.scheme()),
@@ -89,7 +89,6 @@ MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens
       help(board.uiRoot) {
     // The pieces and the HUD's tags carry the colour-blind marks unless they are switched off.
     board.colourMarks = hud.colourMarks = ColourMarksOn(prefs);
-    (void)localisation.LoadFile(platform::FindAssetsDir() / platform::Localisation::kFileName);
     // The turn icon takes the corner of the still board's title.
     if (platform::Node* title = board.uiRoot.Find("Title")) title->SetActive(false);
     // The parts of the presentation are made with the scene's nodes and are the match's ports;

@@ -256,6 +256,22 @@ INSTANTIATE_TEST_SUITE_P(
                       HowMany{"ReturnMovesAll", "key Return", {"label 35 2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ScriptRunTest, TheMatchPanelsShowTheirTextsInTheChosenLanguage) {
+    // The panels are built with the match scene: the table must be read before them.
+    ScratchDir dir;
+    const ScriptRun r = RunScript(dir,
+                                  "await camera home\nclick Pause\nawait panel optionMenu up\n"
+                                  "click Quit\nawait panel quitMenu up\ntree\n",
+                                  "--seed 3 --size 320x180 --players human,ai,none,none");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const auto lines = Lines(r.out);
+    const auto title = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("ui quitMenu/Frame/Title ", 0) == 0;
+    });
+    ASSERT_NE(title, lines.end()) << r.out;
+    EXPECT_NE(title->find("Leave this match?"), std::string::npos) << *title;
+}
+
 TEST(ScriptRunTest, TheOptionMenuPausesTouchButNotTheMatch) {
     ScratchDir dir;
     // Green plays first (5 against 6); the menu opens on its turn. The computer keeps rolling
