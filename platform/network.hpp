@@ -61,6 +61,8 @@ class NetTransport {
     virtual void Close() = 0;
     /// The dotted address of the other end of `peer`, "" when unknown.
     [[nodiscard]] virtual std::string PeerAddress(PeerId peer) const = 0;
+    /// The port the server listens on (Listen with port 0 picks a free one), 0 before Listen.
+    [[nodiscard]] virtual std::uint16_t BoundPort() const = 0;
 };
 
 struct Datagram {
