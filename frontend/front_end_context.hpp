@@ -2,8 +2,11 @@
 // What every part of the front end shares: the frame loop's scheduler and tweens, the stored
 // preferences, the localisation table, where event lines go and how a scene is asked for, and
 // the app's one match configuration (`GameRule::CurrentRule()`), which the setup menus' Start
-// writes before asking for "NormalGame".
+// writes before asking for "NormalGame", and the network manager when the app has one.
+#include <functional>
+
 #include "core/game_rule.hpp"
+#include "net/network_menu_ports.hpp"
 #include "platform/localisation.hpp"
 #include "platform/preferences.hpp"
 #include "platform/task.hpp"
@@ -20,6 +23,12 @@ struct FrontEndContext {
     presentation::EventSink events;
     presentation::SceneRequest request;
     core::GameRule& rule;
+    /// The network manager the network menus drive; null: no network play (the host's Start
+    /// says it is not available and Join takes no clicks).
+    net::BattleService* battle = nullptr;
+    /// Told of the network menus when they are made (and of null when they go), so that the
+    /// network manager can reach them.
+    std::function<void(net::NetworkMenus*)> networkMenus;
 };
 
 }  // namespace skyrace::frontend

@@ -136,6 +136,7 @@ MainMenuGUI::MainMenuGUI(platform::Node& uiRoot, FrontEndContext& ctx, GameManag
     if (setup_.single.onBack) *setup_.single.onBack = [this] { ReturnFromSinglePlayMenu(); };
     if (setup_.multi.onBack) *setup_.multi.onBack = [this] { ReturnFromMultiPlayMenu(); };
     if (setup_.net.onBack) *setup_.net.onBack = [this] { ReturnFromNetPlayMenu(); };
+    if (ctx.battle != nullptr) BuildNetworkMenus(*ctx.battle);
     Start();
 }
 
@@ -178,10 +179,10 @@ void MainMenuGUI::Build(int localeLanguage) {
                    [this] { OnClickLoadMultiPlayMenu(); });
     multi_->Button("NetHostButton", "MenuNetHost", kTop, Row(1), kButton,
                    [this] { OnClickLoadNetPlayMenu(); });
-    auto& join = multi_->Button("NetJoinButton", "MenuNetJoin", kTop, Row(2), kButton,
-                                [this] { OnClickJoinNetworkGameMenu(); });
-    join.clickEnable(false);  // until the network menus exist
-    join.color(presentation::kDimmedLook);
+    join_ = &multi_->Button("NetJoinButton", "MenuNetJoin", kTop, Row(2), kButton,
+                            [this] { OnClickJoinNetworkGameMenu(); });
+    join_->clickEnable(false);  // until the network menus exist
+    join_->color(presentation::kDimmedLook);
     multi_->Button("MultiBackButton", "MenuBack", kTop, Row(3), kButton,
                    [this] { ReturnFromMultiMenu(); });
 
@@ -225,6 +226,15 @@ void MainMenuGUI::Build(int localeLanguage) {
                              {240.0f, 56.0f}, [this] { OnClickBackFromNoInternetMenu(); });
 }
 
+void MainMenuGUI::BuildNetworkMenus(net::BattleService& control) {
+    netModule_ = std::make_unique<NetworkUIModule>(uiRoot_, ctx_, control);
+    findBattle = [this] { netModule_->FindBattle(); };
+    join_->clickEnable(true);
+    join_->color(presentation::kNormalLook);
+    if (setup_.net.createBattle)
+        *setup_.net.createBattle = [this](int humans) { netModule_->CreateBattle(humans); };
+}
+
 void MainMenuGUI::Start() {
     if (prefs_.GetInt(kInitializationKey) == 1) {
         const int number = ctx_.localisation.languageNumber();
@@ -239,7 +249,18 @@ void MainMenuGUI::Start() {
         prefs_.SetInt(kInitializationKey, 1);
         prefs_.Flush();
     }
-    // No network menus yet, so never back from a lost network match: the welcome moment.
+    if (netModule_ != nullptr) {
+        netModule_->onClickBackFromFindBattleUI = [this] { OnClickBackFromFindBattleUI(); };
+        netModule_->onClickBackFromGameRoomUI = [this] { OnClickBackFromGameRoomUI(); };
+        netModule_->onClickBackFromNetworkUI = [this] { OnClickBackFromNetworkUI(); };
+        netModule_->disableMainmenu = [this] { DisableMainMenu(); };
+        // Back from a network game that lost its connection: its notice instead of the welcome
+        // moment, and the disconnect moment once the user leaves it.
+        if (netModule_->CheckLostConnection()) {
+            showDisconnectAd = true;
+            return;
+        }
+    }
     ctx_.scheduler.Delay(
         0.7, [this] { DisplayFullScreenAd(); }, uiRoot_);
 }

@@ -20,6 +20,7 @@
 #include "frontend/front_end_context.hpp"
 #include "frontend/game_manager.hpp"
 #include "frontend/menu_panel.hpp"
+#include "frontend/network_ui_module.hpp"
 #include "frontend/reported_preferences.hpp"
 #include "frontend/setup_menu_hook.hpp"
 #include "platform/audio.hpp"
@@ -139,7 +140,8 @@ class MainMenuGUI {
     void SetScreenSize(int width, int height);
     /// The back key: the setup menus' own first, else the quit menu (OnLoadQuitMenu).
     void BackKey();
-    /// The network menus' Join (none yet: the button takes no clicks).
+    /// The network menus' Join; set when the app has a network manager (FrontEndContext::battle),
+    /// otherwise the button takes no clicks.
     std::function<void()> findBattle;
     /// Asked to repaint the demonstration board after a theme change.
     std::function<void()> onThemeButton;
@@ -189,6 +191,8 @@ class MainMenuGUI {
     [[nodiscard]] TitleSelect& title() { return title_; }
     [[nodiscard]] OtherGamesButton& otherGames() { return *otherGames_; }
     [[nodiscard]] SetupMenuSet& setupMenus() { return setup_; }
+    /// The network menus, or null without a network manager.
+    [[nodiscard]] NetworkUIModule* netModule() { return netModule_.get(); }
     bool showDisconnectAd = false;
 
     /// Every localisation key the main menu flow shows (besides the HUD's "Volume").
@@ -196,6 +200,8 @@ class MainMenuGUI {
 
   private:
     void Build(int localeLanguage);
+    /// Builds the network menus and connects Join, the host's Start and the menus' events.
+    void BuildNetworkMenus(net::BattleService& control);
     void Start();
     /// Shows `show` and hides `hide`, in this order.
     static void Swap(presentation::MenuEffect& show, presentation::MenuEffect& hide);
@@ -212,7 +218,9 @@ class MainMenuGUI {
     std::unique_ptr<NoInternetMenu> noInternet_;
     std::unique_ptr<OtherGamesButton> otherGames_;
     platform::UISlider* soundBar_ = nullptr;
+    presentation::UIButtonClick* join_ = nullptr;
     SetupMenuSet setup_;
+    std::unique_ptr<NetworkUIModule> netModule_;  // goes before the setup menus it is wired to
 };
 
 }  // namespace skyrace::frontend

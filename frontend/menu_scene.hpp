@@ -33,9 +33,11 @@ struct MenuSceneParts {
     core::GameRule& rule;
     presentation::EventSink events;
     presentation::SceneRequest request;
-    SetupMenusBuilder setupMenus;  // none: the game's own
-    int localeLanguage = 0;        // highlighted on the first run
-    std::uint64_t seed = 1;        // the other-apps button's draws
+    SetupMenusBuilder setupMenus;                          // none: the game's own
+    int localeLanguage = 0;                                // highlighted on the first run
+    std::uint64_t seed = 1;                                // the other-apps button's draws
+    net::BattleService* battle = nullptr;                  // none: no network play
+    std::function<void(net::NetworkMenus*)> networkMenus;  // told of the network menus
 };
 
 class MenuScene {

@@ -8,8 +8,10 @@ namespace skyrace::frontend {
 
 SetupMenuSet BuildSetupMenus(platform::Node& parent, FrontEndContext& ctx) {
     auto menus = std::make_shared<SetupMenus>(parent, ctx);
-    return {menus, LinkTo(menus->single), LinkTo(menus->multi), LinkTo(menus->net),
-            [m = menus.get()] { return m->BackKey(); }};
+    SetupMenuSet set{menus, LinkTo(menus->single), LinkTo(menus->multi), LinkTo(menus->net),
+                     [m = menus.get()] { return m->BackKey(); }};
+    set.net.createBattle = &menus->net.createBattle;
+    return set;
 }
 
 }  // namespace skyrace::frontend

@@ -17,6 +17,9 @@ struct SetupMenuLink {
     presentation::MenuEffect* effect = nullptr;
     std::function<void()> load;               // restores the stored choices
     std::function<void()>* onBack = nullptr;  // the menu's back action, set by the main menu
+    /// The network host's Start with its number of person colours (the network host's menu
+    /// only), set by the main menu when the network menus exist.
+    std::function<void(int humans)>* createBattle = nullptr;
 };
 
 /// A link to any menu class with `MenuEffect& effect()`, `void Load()` and a public

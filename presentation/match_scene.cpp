@@ -86,7 +86,8 @@ MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens
       lighting(*board.lights, scheduler_),
       effects(board.root, scheduler_, board.environment, &sound),
       touch(board.root, board.camera),
-      help(board.uiRoot) {
+      help(board.uiRoot),
+      netMessage(board.uiRoot, scheduler_) {
     // The pieces and the HUD's tags carry the colour-blind marks unless they are switched off.
     board.colourMarks = hud.colourMarks = ColourMarksOn(prefs);
     // The turn icon takes the corner of the still board's title.

@@ -26,6 +26,7 @@
 #include "presentation/match_effects.hpp"
 #include "presentation/match_event_lines.hpp"
 #include "presentation/match_hud.hpp"
+#include "presentation/net_message_label.hpp"
 #include "presentation/pick_controls.hpp"
 #include "presentation/presentation_events.hpp"
 #include "presentation/sound_manager.hpp"
@@ -97,6 +98,9 @@ class MatchScene {
     TouchInput touch;
     KeyboardPlay keys;
     HelpOverlay help;
+    /// The network message line, hidden in a local match; a network match connects it to its
+    /// replication hub's message slot (netMessage.Connect).
+    NetMessageLabel netMessage;
     core::Match& match() const { return *board.match; }
 
   private:

@@ -181,7 +181,8 @@ void BoardWindow::StartScene(const std::string& name) {
             *scheduler_, *tweens_,
             frontend::MenuSceneParts{*audio_, *o.prefs, *manager_, *device_,
                                      core::GameRule::CurrentRule(), o.events, request, o.setupMenus,
-                                     o.localeLanguage, random_->NextBits()});
+                                     o.localeLanguage, random_->NextBits(), o.battle,
+                                     o.networkMenus});
         scene_ = &menu_->board;
     } else {  // "NormalGame"
         if (!manager_->dark()) {

@@ -64,6 +64,10 @@ struct BoardWindowOptions {
     std::uint64_t seed = 0;
     /// Builds the setup menus of the menu scene; none: the game's own (BuildSetupMenus).
     frontend::SetupMenusBuilder setupMenus;
+    /// The network manager of the menu scene's network menus; null: no network play.
+    net::BattleService* battle = nullptr;
+    /// Told of the menu scene's network menus when they are made, and of null when they go.
+    std::function<void(net::NetworkMenus*)> networkMenus;
 };
 
 class BoardWindow {

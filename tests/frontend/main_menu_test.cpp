@@ -37,7 +37,9 @@ struct Menu {
                            [this](std::string_view s) { scenes.emplace_back(s); },
                            {},
                            localeLanguage_,
-                           7});
+                           7,
+                           battle,
+                           {}});
         loop = std::make_unique<platform::FrameLoop>(clock, scheduler, tweens, scene->board.root);
         Run(1.0);
     }
@@ -99,6 +101,7 @@ struct Menu {
     GameManager manager{prefs, sink};
     TestDeviceBridge device{sink};
     core::GameRule rule;
+    net::BattleService* battle = nullptr;  // the network manager; none: no network play
     std::unique_ptr<MenuScene> scene;
     std::unique_ptr<platform::FrameLoop> loop;
 

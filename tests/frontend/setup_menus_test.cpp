@@ -116,7 +116,9 @@ class MenuScreen {
                         localisation,
                         [this](std::string_view line) { events.emplace_back(line); },
                         [this](std::string_view scene) { scenes.emplace_back(scene); },
-                        rule};
+                        rule,
+                        nullptr,
+                        {}};
     std::unique_ptr<SetupMenus> menus;
     platform::ScriptedInput input;
     platform::UIPointer pointer;

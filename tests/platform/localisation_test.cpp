@@ -6,6 +6,7 @@
 
 #include "core/types.hpp"
 #include "frontend/main_menu_gui.hpp"
+#include "frontend/network_ui_module.hpp"
 #include "frontend/start_game_menu.hpp"
 #include "platform/asset_paths.hpp"
 #include "platform/localisation.hpp"
@@ -164,6 +165,8 @@ TEST(ShippedLocalisation, HasEveryKeyInEveryLanguage) {
         keys.emplace_back(key);
     for (std::string& key : frontend::SetupTextKeys())
         keys.push_back(std::move(key));
+    for (const std::string_view key : frontend::NetworkUIModule::TextKeys())
+        keys.emplace_back(key);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (const std::string& key : keys) {
