@@ -4,6 +4,7 @@
 // checks, and the demonstration pieces' places and headings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/memory_preferences.hpp"
 #include "platform/seeded_random.hpp"
 #include "presentation/ui_components.hpp"
+#include "tests/support/fake_battle_service.hpp"
 
 namespace skyrace::frontend {
 namespace {
@@ -305,6 +307,52 @@ TEST(DemoChess, StandsSixteenPiecesOnTheirCellsSideBySideAndTurnedToTheCell) {
     EXPECT_NEAR(yaw(12), 90.0f, 0.01f);
     demo.RenewChess(0);
     EXPECT_EQ(demo.chess[15].node->render.material, core::render_ids::ChessMaterial(3, 0));
+}
+
+/// A second run with a network manager.
+struct Networked : ::testing::Test {
+    void SetUp() override {
+        m.prefs.SetInt("Initialization", 1);
+        m.battle = &service;
+    }
+    [[nodiscard]] bool NetUp(std::string_view panel) {
+        return Menu::Find(m.scene->board.uiRoot, panel)->activeSelf();
+    }
+    test_support::FakeBattleService service;
+    Menu m;
+};
+
+TEST_F(Networked, BackFromALostNetworkGameTheNoticeStandsInsteadOfTheMainMenu) {
+    service.disconnected = true;
+    m.Open();
+    EXPECT_EQ(m.Up(), Panels{});
+    EXPECT_TRUE(m.scene->gui->netModule()->disconnectedMenu.panel().effect().up());
+    EXPECT_FALSE(m.Said("device ShowFullScreenAd 0")) << "no welcome moment";
+    m.Click("DisconnectedOkay");
+    EXPECT_EQ(m.Up(), Panels{"MainMenu"});
+    EXPECT_FALSE(service.disconnected);
+    m.Run(1.0);
+    EXPECT_EQ(std::count(m.lines.begin(), m.lines.end(), "device ShowFullScreenAd 2"), 1);
+}
+
+TEST_F(Networked, JoinOpensTheFoundMatchesAndTheHostsStartOpensTheRoom) {
+    m.Open();
+    EXPECT_TRUE(m.Said("device ShowFullScreenAd 0"));
+    m.Click("MultiplayerButton");
+    m.Click("NetJoinButton");
+    EXPECT_TRUE(NetUp("FindBattleMenu"));
+    EXPECT_EQ(m.Up(), Panels{});
+    m.Click("FindBattleClose");
+    EXPECT_EQ(m.Up(), Panels{"MultiMenu"});
+    m.Click("NetHostButton");
+    m.Click("NetStart");  // four persons by default
+    EXPECT_TRUE(NetUp("GameRoomMenu"));
+    EXPECT_FALSE(NetUp("NetPlayNotice"));
+    m.Click("GameRoomClose");
+    EXPECT_EQ(m.Up(), Panels{"MultiMenu"});
+    EXPECT_EQ(service.calls, (std::vector<std::string>{"FindBattle", "StopFindingBattle",
+                                                       "CreateBattle 4", "StopCreateBattle"}));
+    EXPECT_TRUE(m.scenes.empty()) << "no match scene";
 }
 
 TEST(SelfRotation, TurnsItsNodeAndLetsTheViewBreatheBetweenItsLimits) {
