@@ -8,7 +8,9 @@ namespace {
 
 constexpr glm::vec2 kScreenSize{760.0f, 710.0f};
 constexpr glm::vec2 kPopupSize{640.0f, 320.0f};
-constexpr glm::vec2 kRowSize{600.0f, 96.0f};
+constexpr glm::vec2 kRowSize{600.0f, 84.0f};
+// The rows stand a little below the middle, clear of the heading and of the Close button.
+constexpr glm::vec2 kRowsOffset{0.0f, -10.0f};
 constexpr glm::vec2 kCloseSize{240.0f, 52.0f};
 constexpr glm::vec2 kCentre{0.5f, 0.5f};
 constexpr glm::vec2 kBottom{0.5f, 0.0f};
@@ -24,7 +26,7 @@ constexpr std::string_view kFindTitleKey = "NetFindTitle", kSearchingKey = "NetF
 /// An empty node filling the middle of `parent` that holds a screen's rows.
 platform::Node& RowsNode(platform::Node& parent, std::string name) {
     return presentation::AddWidget<platform::UIElement>(parent, std::move(name), kCentre,
-                                                        glm::vec2(0.0f), glm::vec2(0.0f))
+                                                        kRowsOffset, glm::vec2(0.0f))
         .node();
 }
 
