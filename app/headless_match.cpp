@@ -1,8 +1,6 @@
 #include "app/headless_match.hpp"
 
-#include <chrono>
 #include <set>
-#include <thread>
 
 #include "core/computer_choice.hpp"
 #include "core/legal_orders.hpp"
@@ -111,7 +109,7 @@ struct HeadlessMatch::Impl {
           loop(clock, scheduler, tweens, root),
           setup(options, prefs),
           stage(std::move(emit)),
-          realtime(options.realtime) {
+          speed(options.speed) {
         core::Ports ports = core::Ports::Null();
         ports.hud = &stage;
         ports.confirm = &stage;
@@ -130,7 +128,8 @@ struct HeadlessMatch::Impl {
     platform::FrameLoop loop;
     core::MatchSetup setup;
     Stage stage;
-    bool realtime;
+    double speed;
+    std::function<void()> beforeFrame;
     std::unique_ptr<core::Match> match;
 };
 
@@ -163,17 +162,22 @@ const core::GameRule& HeadlessMatch::config() const {
 bool HeadlessMatch::Run(std::uint64_t maxFrames) {
     Impl& m = *impl_;
     Start();
-    if (!m.realtime) {
-        m.loop.RunVirtual([&m] { return m.stage.done(); }, maxFrames);
-        return m.stage.done();
+    const auto done = [&m] { return m.stage.done(); };
+    if (m.speed > 0) {
+        m.loop.RunPaced(m.speed, done, maxFrames, m.beforeFrame);
+    } else if (m.beforeFrame) {
+        for (std::uint64_t f = 0; f < maxFrames && !done(); ++f) {
+            m.beforeFrame();
+            m.loop.Frame();
+        }
+    } else {
+        m.loop.RunVirtual(done, maxFrames);
     }
-    // Same frames as virtual time, paced on the wall clock.
-    const auto start = std::chrono::steady_clock::now();
-    for (std::uint64_t f = 0; f < maxFrames && !m.stage.done(); ++f) {
-        m.loop.Frame();
-        std::this_thread::sleep_until(start + std::chrono::microseconds(m.clock.now()));
-    }
-    return m.stage.done();
+    return done();
+}
+
+void HeadlessMatch::OnEachFrame(std::function<void()> service) {
+    impl_->beforeFrame = std::move(service);
 }
 
 std::uint64_t HeadlessMatch::hash() const {

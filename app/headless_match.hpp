@@ -34,8 +34,14 @@ class HeadlessMatch {
                   core::NetworkHub* hub = nullptr);
     ~HeadlessMatch();
 
-    /// Plays to the game-over panel; false if `maxFrames` frames passed first.
+    /// Plays to the game-over panel; false if `maxFrames` frames passed first. Unpaced (speed
+    /// 0) it runs as fast as it can, skipping idle frames; paced, the same frames pass on the
+    /// wall clock at the options' speed.
     bool Run(std::uint64_t maxFrames = 50'000'000);
+    /// Called before the match's tasks are stepped: in a paced run once per real frame, in an
+    /// unpaced one before every frame (no idle frames are skipped then). A network match
+    /// services its connections here.
+    void OnEachFrame(std::function<void()> service);
 
     // Stepping by hand (several devices on one clock): Start once, then one Frame at a time.
     void Start();

@@ -1,6 +1,7 @@
 // `skyrace --headless [options]`: one match on virtual time, one event per line on stdout.
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "app/command_line.hpp"
 #include "app/console.hpp"
@@ -9,6 +10,7 @@
 #include "app/match_preferences.hpp"
 #include "app/mode.hpp"
 #include "net/unicode.hpp"
+#include "platform/decimal.hpp"
 
 namespace skyrace::app {
 
@@ -18,18 +20,40 @@ namespace {
 struct HeadlessArgs {
     bool headless = false;
     bool realtime = false;
+    std::string speed;
     bool board = false;
 };
 
+/// The fastest pace: far beyond it a paced match is an unpaced one that sleeps.
+constexpr double kMaxSpeed = 10000;
+
+/// The pace of the match (0: as fast as it can) from `--speed` and `--realtime`; an error text
+/// or "". `--realtime` is `--speed 1`, so both together are refused unless the speed is 1.
+std::string ToSpeed(const HeadlessArgs& args, double& speed) {
+    speed = args.realtime ? 1 : 0;
+    if (args.speed.empty()) return {};
+    if (!platform::ParseDecimalFraction(args.speed, speed) || speed <= 0 || speed > kMaxSpeed) {
+        return "--speed must be a decimal number above 0 and at most 10000, such as 0.5 or 8";
+    }
+    if (args.realtime && speed != 1) return "--realtime is --speed 1: give one of them";
+    return {};
+}
+
 int RunHeadless(const HeadlessArgs& args, const MatchArgs& matchArgs) {
     HeadlessOptions options;
-    if (std::string error = ToOptions(matchArgs, options); !error.empty()) {
+    std::string error = ToOptions(matchArgs, options);
+    if (error.empty()) error = ToSpeed(args, options.speed);
+    if (!error.empty()) {
         std::cerr << "skyrace --headless: " << net::Escaped(error) << '\n';
         return kUsageError;
     }
-    options.realtime = args.realtime;
     const auto prefs = OpenMatchPreferences(matchArgs.dataDir, options.rule >= 2);
-    HeadlessMatch match(options, *prefs, [](std::string_view line) { std::cout << line << '\n'; });
+    // A paced match is watched while it runs: each line goes out at once, also into a pipe.
+    const bool paced = options.speed > 0;
+    HeadlessMatch match(options, *prefs, [paced](std::string_view line) {
+        std::cout << line << '\n';
+        if (paced) std::cout.flush();
+    });
     match.lines().Seed(options.seed);
     if (!match.Run()) {
         std::cerr << "skyrace --headless: the match did not end\n";
@@ -49,7 +73,12 @@ void AddHeadlessMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArg
     CLI::Option* flag = cli.add_flag("--headless", a->headless,
                                      "Play one match without a display, printing its events");
     const std::string g = "Headless match";
-    cli.add_flag("--realtime", a->realtime, "Pace the match on the wall clock")->group(g);
+    cli.add_flag("--realtime", a->realtime, "Pace the match on the wall clock (--speed 1)")
+        ->group(g);
+    cli.add_option("--speed", a->speed, "Pace the match at N times real time, e.g. 0.5 or 8")
+        ->type_name("N")
+        ->check(NotEmpty())
+        ->group(g);
     cli.add_flag("--board", a->board, "Print the final board before the hash line")->group(g);
     modes.push_back(Mode{
         "--headless", [a] { return a->headless; },

@@ -34,7 +34,7 @@ struct MatchOptions {
     bool confirm = false;
     std::uint64_t seed = 0;
     std::vector<int> dice;  // scripted dice numbers, then seeded ones
-    bool realtime = false;  // headless only: pace frames on the wall clock
+    double speed = 0;       // headless only: 0 as fast as it can, else times real time
 };
 
 /// The configuration and random sources of one match made from its options: the rule slot read

@@ -55,6 +55,8 @@ std::string WireError::Describe() const {
         case WireErrorKind::BadSequence:
             return "rule set holds " + Number(value) + " integers and " + Number(actual) +
                    " flags instead of 12 and 12";
+        case WireErrorKind::BadDigits:
+            return name + " must be " + Number(value) + " lowercase hex digits";
     }
     return "unknown error";
 }

@@ -38,6 +38,7 @@ enum class WireErrorKind : std::uint8_t {
     OutOfRange,      // a decoded value outside its field's range
     BadText,         // text that is not valid UTF-8 / UTF-16 where it must be
     BadSequence,     // the rule-set sequence did not hold exactly its 12 + 12 values
+    BadDigits,       // a text that must be exactly `value` lowercase hex digits is not
 };
 
 /// A decoding, validation or encoding failure. `field` names the argument, variable, class or

@@ -132,7 +132,40 @@ Result<GameMessage> DecodeMessageAnyTarget(std::span<const std::uint8_t> bytes) 
 }
 
 std::optional<WireError> Validate(const WireCall& call) {
-    return std::visit([](const auto& c) { return CheckFieldRanges(c); }, call);
+    return std::visit(
+        [](const auto& c) -> std::optional<WireError> {
+            if (auto failure = CheckFieldRanges(c)) return failure;
+            if constexpr (requires { c.CheckText(); }) return c.CheckText();
+            return std::nullopt;
+        },
+        call);
+}
+
+std::optional<WireError> CheckDigestHex(std::string_view field, std::string_view text) {
+    const bool ok = text.size() == kDigestHexDigits &&
+                    text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+    if (ok) return std::nullopt;
+    return WireError{WireErrorKind::BadDigits, field, static_cast<double>(kDigestHexDigits)};
+}
+
+CmdTurnDigest CmdTurnDigest::Of(std::int32_t turn, const core::MatchState& state) {
+    CmdTurnDigest d;
+    d.turn = turn;
+    const std::uint64_t hash = state.Hash();
+    d.hashHigh = static_cast<std::int32_t>(static_cast<std::uint32_t>(hash >> 32));
+    d.hashLow = static_cast<std::int32_t>(static_cast<std::uint32_t>(hash));
+    for (int c = 0; c < core::kColors; ++c) {
+        for (int k = 0; k < core::kPiecesPerColor; ++k)
+            d.cells[static_cast<std::size_t>(c * core::kPiecesPerColor + k)] = state.Cell(c, k);
+    }
+    return d;
+}
+
+int FirstDifferentPiece(const CmdTurnDigest& a, const CmdTurnDigest& b) {
+    for (std::size_t i = 0; i < a.cells.size(); ++i) {
+        if (a.cells[i] != b.cells[i]) return static_cast<int>(i);
+    }
+    return -1;
 }
 
 }  // namespace skyrace::net

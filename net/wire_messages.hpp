@@ -1,7 +1,8 @@
 #pragma once
 // The game messages of a network match: the eight commands (a device to the host, through its
 // own player object) and the eleven remote calls (the host to every device's NetPlayerManager),
-// each one message frame:
+// then the checks between devices (a turn digest, a desync report, the dice commitment and its
+// reveal), each one message frame:
 //
 //   offset 0  2 bytes  length: the bytes after the first four
 //   offset 2  2 bytes  kind: 5 command, 2 remote call
@@ -23,6 +24,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/match_state.hpp"
 #include "core/types.hpp"
 #include "net/unicode.hpp"
 #include "net/wire_codec.hpp"
@@ -87,6 +89,17 @@ inline constexpr FieldRange kDiceRange{1, 6};
 /// Seconds a message stays on screen; 0 keeps it until it is replaced. The upper end keeps the
 /// value far inside the clock's integer microseconds; NaN and infinities are refused.
 inline constexpr FieldRange kDisplayTimeRange{0, 86400};
+/// Turns begun in a match, counted from 0.
+inline constexpr FieldRange kTurnRange{0, 2147483647};
+/// A device's seat in the match, in arrival order.
+inline constexpr FieldRange kSeatRange{0, core::kColors - 1};
+/// A piece as 4 x colour + piece number; -1: no piece (only the hashes differ).
+inline constexpr FieldRange kPieceRange{-1, core::kColors* core::kPiecesPerColor - 1};
+/// A remembered dice number (0: none yet) and the dice source's ring slot.
+inline constexpr FieldRange kRememberedDiceRange{0, 6};
+inline constexpr FieldRange kRingSlotRange{0, 1};
+/// Hex digits of a SHA-256 digest or a dice seed.
+inline constexpr std::size_t kDigestHexDigits = 64;
 
 // ---- Argument records, shared by a command and the remote call that relays it -------------
 
@@ -263,14 +276,120 @@ struct RpcPlayerConfirmMovement : NoArguments {
     static constexpr CallInfo kCall = RemoteCallOf("RpcPlayerConfirmMovement");
 };
 
-/// Every call, commands first, each group in the order of its table.
+// ---- Checks between devices ----------------------------------------------------------------
+
+/// BadDigits unless `text` is exactly kDigestHexDigits lowercase hex digits.
+[[nodiscard]] std::optional<WireError> CheckDigestHex(std::string_view field,
+                                                      std::string_view text);
+
+/// A device's state at the start of a turn, to the host: the turn, MatchState::Hash() as its
+/// high and low 32 bits (each sent as the signed value of that bit pattern), and every piece's
+/// cell (`cell<4 x colour + piece>`, 0 for a colour not in play), so the host can name the
+/// first piece that differs.
+struct CmdTurnDigest {
+    static constexpr CallInfo kCall = CommandOf(TargetClass::NetPlayerData, "CmdTurnDigest");
+    std::int32_t turn = 0;
+    std::int32_t hashHigh = 0;
+    std::int32_t hashLow = 0;
+    std::array<std::int32_t, core::kColors * core::kPiecesPerColor> cells{};
+
+    /// The digest of `state` at the start of `turn`.
+    [[nodiscard]] static CmdTurnDigest Of(std::int32_t turn, const core::MatchState& state);
+    [[nodiscard]] std::uint64_t stateHash() const {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(hashHigh)) << 32 |
+               static_cast<std::uint32_t>(hashLow);
+    }
+
+    static constexpr std::array<FieldInfo, 19> kFields{{
+        {"turn", kTurnRange},   {"hashHigh"},           {"hashLow"},
+        {"cell0", kCellRange},  {"cell1", kCellRange},  {"cell2", kCellRange},
+        {"cell3", kCellRange},  {"cell4", kCellRange},  {"cell5", kCellRange},
+        {"cell6", kCellRange},  {"cell7", kCellRange},  {"cell8", kCellRange},
+        {"cell9", kCellRange},  {"cell10", kCellRange}, {"cell11", kCellRange},
+        {"cell12", kCellRange}, {"cell13", kCellRange}, {"cell14", kCellRange},
+        {"cell15", kCellRange},
+    }};
+    template <class Self>
+    static constexpr auto Tie(Self& s) {
+        auto& c = s.cells;
+        return std::tie(s.turn, s.hashHigh, s.hashLow, c[0], c[1], c[2], c[3], c[4], c[5], c[6],
+                        c[7], c[8], c[9], c[10], c[11], c[12], c[13], c[14], c[15]);
+    }
+    bool operator==(const CmdTurnDigest&) const = default;
+};
+
+/// The first piece (4 x colour + piece) whose cell differs between two digests; -1 when the
+/// cells agree (the turn or the hashes may still differ).
+[[nodiscard]] int FirstDifferentPiece(const CmdTurnDigest& a, const CmdTurnDigest& b);
+
+/// The host's report that the device in `seat` left the host's state at the start of `turn`;
+/// `piece` is the first piece that differs (4 x colour + piece), -1 when only the hash does.
+struct RpcDesync {
+    static constexpr CallInfo kCall = RemoteCallOf("RpcDesync");
+    std::int32_t turn = 0;
+    std::int32_t seat = 0;
+    std::int32_t piece = -1;
+    static constexpr std::array<FieldInfo, 3> kFields{{
+        {"turn", kTurnRange},
+        {"seat", kSeatRange},
+        {"piece", kPieceRange},
+    }};
+    template <class Self>
+    static constexpr auto Tie(Self& s) {
+        return std::tie(s.turn, s.seat, s.piece);
+    }
+    bool operator==(const RpcDesync&) const = default;
+};
+
+/// Before the play-order roll: SHA-256 of the host's secret dice seed (64 lowercase hex
+/// digits) and the dice source's starting state (its two remembered numbers and ring slot).
+struct RpcDiceCommitment {
+    static constexpr CallInfo kCall = RemoteCallOf("RpcDiceCommitment");
+    std::string commitment;
+    std::int32_t oldDice0 = 0;
+    std::int32_t oldDice1 = 0;
+    std::int32_t oldPointer = 0;
+    static constexpr std::array<FieldInfo, 4> kFields{{
+        {"commitment"},
+        {"oldDice0", kRememberedDiceRange},
+        {"oldDice1", kRememberedDiceRange},
+        {"oldPointer", kRingSlotRange},
+    }};
+    template <class Self>
+    static constexpr auto Tie(Self& s) {
+        return std::tie(s.commitment, s.oldDice0, s.oldDice1, s.oldPointer);
+    }
+    [[nodiscard]] std::optional<WireError> CheckText() const {
+        return CheckDigestHex("commitment", commitment);
+    }
+    bool operator==(const RpcDiceCommitment&) const = default;
+};
+
+/// When the match is over: the secret dice seed (64 lowercase hex digits).
+struct RpcDiceReveal {
+    static constexpr CallInfo kCall = RemoteCallOf("RpcDiceReveal");
+    std::string seed;
+    static constexpr std::array<FieldInfo, 1> kFields{{{"seed"}}};
+    template <class Self>
+    static constexpr auto Tie(Self& s) {
+        return std::tie(s.seed);
+    }
+    [[nodiscard]] std::optional<WireError> CheckText() const {
+        return CheckDigestHex("seed", seed);
+    }
+    bool operator==(const RpcDiceReveal&) const = default;
+};
+
+/// Every call: the commands, then the remote calls, each group in the order of its table; then
+/// the checks between devices.
 using WireCall =
     std::variant<CmdAllClientReady, CmdPlayerColor, CmdReadyForNextAction, CmdStopRollingDice,
                  CmdPlayerTouched, CmdPlayerSelectHowManyChess, CmdPlayerConfirmMovement,
                  CmdUpdatePlayerName, RpcShowMessage, RpcReceiveIntParameter,
                  RpcReceiveBoolParameter, RpcUpdateReceivedParameter, RpcSetupLocalPlayerColor,
                  RpcUpdateDiceNumber, RpcReadyForNextAction, RpcStopRollingDice, RpcPlayerTouched,
-                 RpcPlayerSelectHowManyChess, RpcPlayerConfirmMovement>;
+                 RpcPlayerSelectHowManyChess, RpcPlayerConfirmMovement, CmdTurnDigest, RpcDesync,
+                 RpcDiceCommitment, RpcDiceReveal>;
 
 /// The CallInfo of every alternative of WireCall, in the same order.
 [[nodiscard]] std::span<const CallInfo> AllCalls();
@@ -298,7 +417,9 @@ struct GameMessage {
 [[nodiscard]] Result<GameMessage> DecodeMessageAnyTarget(std::span<const std::uint8_t> bytes);
 
 /// Values in range for their fields (colour 0..3, cell -1..83, how many 1..4, dice 1..6,
-/// display time 0..86400 s); OutOfRange names the first field that is not.
+/// display time 0..86400 s, turn 0 or more, seat 0..3, piece -1..15, remembered dice 0..6, ring
+/// slot 0..1); OutOfRange names the first field that is not. Then BadDigits for a commitment or
+/// seed that is not 64 lowercase hex digits.
 [[nodiscard]] std::optional<WireError> Validate(const WireCall& call);
 
 }  // namespace skyrace::net

@@ -1,6 +1,8 @@
 #include "platform/frame_loop.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace skyrace::platform {
@@ -41,6 +43,31 @@ void FrameLoop::RunFrame() {
     scheduler_.Step();
     if (onDraw) onDraw();
     scheduler_.StepEndOfFrame();
+}
+
+std::uint64_t FrameLoop::RunPaced(double speed, const std::function<bool()>& done,
+                                  std::uint64_t maxFrames,
+                                  const std::function<void()>& beforeFrame) {
+    using Wall = std::chrono::steady_clock;
+    constexpr std::chrono::microseconds kRealFrame(1'000'000 / kPacedFrameRate);
+    const std::uint64_t first = clock_.frame();
+    const Micros startTime = clock_.now();
+    const Wall::time_point start = Wall::now();
+    for (std::int64_t tick = 1; clock_.frame() - first < maxFrames && !done(); ++tick) {
+        if (beforeFrame) beforeFrame();
+        const double real = std::chrono::duration<double, std::micro>(Wall::now() - start).count();
+        // Frames up to the last one at or before the paced time.
+        const std::uint64_t last =
+            clock_.FirstFrameAt(startTime + static_cast<Micros>(real * speed) + 1) - 1;
+        if (last > clock_.frame()) {
+            const std::uint64_t due =
+                std::min(last - clock_.frame(), maxFrames - (clock_.frame() - first));
+            for (std::uint64_t ran = RunVirtual(done, due); ran < due && !done(); ++ran)
+                Frame();
+        }
+        std::this_thread::sleep_until(start + tick * kRealFrame);
+    }
+    return clock_.frame() - first;
 }
 
 std::uint64_t FrameLoop::SkippableFrames() const {

@@ -1,7 +1,7 @@
 #pragma once
 // One frame of the app: behaviours, tweens, tasks and delayed calls, drawing, end-of-frame
-// tasks; and virtual time that runs frames as fast as possible and jumps over frames on which
-// nothing can change.
+// tasks; virtual time that runs frames as fast as possible and jumps over frames on which
+// nothing can change; and paced time that runs the same frames on the wall clock.
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -50,6 +50,20 @@ class FrameLoop {
         }
         return clock_.frame() - start;
     }
+    /// Real frames per second of paced time.
+    static constexpr int kPacedFrameRate = 60;
+
+    /// Paced time: the frames of virtual time on the wall clock, `speed` times faster than real
+    /// time. About kPacedFrameRate times per real second it calls `beforeFrame` (where an app
+    /// services its network, so messages arrive before the tasks are stepped, and calls Wake() when
+    /// one did), runs the frames
+    /// due by then (real time passed times `speed`) as RunVirtual does, and sleeps until the next
+    /// real frame. The frames and their times are those of virtual time, so a paced run behaves
+    /// exactly as an unpaced one; while nothing is left to run, frames still pass. Stops when
+    /// `done()` holds or `maxFrames` frames have passed; returns the frames that passed.
+    std::uint64_t RunPaced(double speed, const std::function<bool()>& done, std::uint64_t maxFrames,
+                           const std::function<void()>& beforeFrame = {});
+
     /// Runs virtual time until nothing is left to run.
     std::uint64_t RunUntilIdle(std::uint64_t maxFrames = 10'000'000) {
         return RunVirtual([this] { return idle(); }, maxFrames);

@@ -11,6 +11,7 @@ packages=(
   libgl1-mesa-dri libegl1 libgles2 mesa-utils
   libenet-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev libspdlog-dev libfmt-dev
   libglm-dev libstb-dev fonts-wqy-microhei
+  vde2 nftables iproute2 iputils-ping
 )
 missing=()
 for p in "${packages[@]}"; do

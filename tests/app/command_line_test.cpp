@@ -58,6 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"SizeWithLeadingSpace", SHOT "--size ' 64x64'", "--size"},
         BadLine{"SizeWithSpaceAfterX", SHOT "--size '64x 64'", "--size"},
         BadLine{"SizeWithPlus", SHOT "--size +64x64", "--size"},
+        // A speed is a plain decimal fraction above 0.
+        BadLine{"SpeedZero", "--headless --speed 0.0", "--speed"},
+        BadLine{"SpeedNegative", "--headless --speed -1", "--speed"},
+        BadLine{"SpeedWithExponent", "--headless --speed 1e2", "--speed"},
+        BadLine{"SpeedWithoutLeadingDigit", "--headless --speed .5", "--speed"},
+        BadLine{"SpeedWithoutFraction", "--headless --speed 5.", "--speed"},
+        BadLine{"SpeedInfinite", "--headless --speed inf", "--speed"},
+        BadLine{"SpeedTooHigh", "--headless --speed 10000.5", "--speed"},
+        BadLine{"SpeedAndRealtimeDisagree", "--headless --realtime --speed 2", "--realtime"},
+        BadLine{"SpeedWithoutHeadless", "--speed 2", "--speed"},
         BadLine{"HeightWithPlus", SHOT "--size 64x+64", "--size"},
         // "-0" is refused as "+0" is, by every reader of a signed number.
         BadLine{"RuleMinusZero", "--headless --rule -0", "--rule"},
@@ -70,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An empty value is never the default.
         BadLine{"EmptyRule", "--headless --rule ''", "--rule"},
         BadLine{"EmptySeed", "--headless --seed ''", "--seed"},
+        BadLine{"EmptySpeed", "--headless --speed ''", "--speed"},
         BadLine{"EmptyDataDir", "--headless --data-dir ''", "--data-dir"},
         BadLine{"EmptyPlayers", "--headless --players ''", "--players"},
         BadLine{"EmptyScreenshot", "--screenshot ''", "--screenshot"},

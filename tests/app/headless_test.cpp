@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -102,7 +103,7 @@ TEST(Headless, RealTimeGivesTheSameEventsAsTurbo) {
     o.players = {PlayerType::AI, PlayerType::AI, PlayerType::None, PlayerType::None};
     const std::uint64_t frames = 130;  // four seconds of match: the opening and the first rolls
     const auto turbo = Play(o, frames);
-    o.realtime = true;
+    o.speed = 1;
     const auto paced = Play(o, frames);
     EXPECT_EQ(turbo, paced);
     EXPECT_GE(turbo.size(), 4u);
@@ -298,6 +299,39 @@ TEST(HeadlessCommand, BadOptionsFailWithAClearMessage) {
         EXPECT_NE(status, 0) << c.args;
         EXPECT_NE(out.find(c.message), std::string::npos) << c.args << ": " << out;
     }
+}
+
+// A paced match prints the lines of the unpaced one, and a reader of a pipe gets each line as it
+// happens: the seed line at once, the last one when the match has run its time on the wall clock.
+TEST(HeadlessCommand, PacedMatchStreamsTheSameLines) {
+    HeadlessOptions o;
+    o.seed = 7;
+    o.players = {PlayerType::AI, PlayerType::None, PlayerType::AI, PlayerType::None};
+    platform::MemoryPreferences prefs;
+    HeadlessMatch probe(o, prefs, nullptr);
+    ASSERT_TRUE(probe.Run());
+    constexpr double kSpeed = 400;
+    const double pacedSeconds = static_cast<double>(probe.frames()) / 30 / kSpeed;
+    ASSERT_GT(pacedSeconds, 0.5);  // long enough to tell streamed lines from buffered ones
+    ASSERT_LT(pacedSeconds, 5.0);
+
+    const std::string match = "--headless --seed 7 --players ai,none,ai,none";
+    int status = 1;
+    const std::string unpaced = RunCommand(match, &status);
+    ASSERT_EQ(status, 0);
+    FILE* pipe = popen(("timeout 30 '" SKYRACE_BINARY "' " + match + " --speed 400").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    std::string out;
+    ASSERT_NE(fgets(buffer, sizeof buffer, pipe), nullptr);
+    const auto first = std::chrono::steady_clock::now();
+    out += buffer;
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+        out += buffer;
+    const std::chrono::duration<double> after = std::chrono::steady_clock::now() - first;
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(out, unpaced);
+    EXPECT_GT(after.count(), pacedSeconds / 2) << "the first line came only at the end";
 }
 
 struct NoDataFolder {

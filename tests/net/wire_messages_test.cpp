@@ -74,7 +74,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "CmdUpdatePlayerName netId=2 nameOfPlayer="},
         VectorCase{"CmdAllClientReadyLargeNetId", TargetClass::NetPlayerData,
                    GameMessage{300, CmdAllClientReady{}}, "07 00 05 00 FB 1F 2B DD 23 F1 3C",
-                   "CmdAllClientReady netId=300"}),
+                   "CmdAllClientReady netId=300"},
+        VectorCase{"CmdTurnDigest", TargetClass::NetPlayerData,
+                   GameMessage{3, CmdTurnDigest{12,
+                                                -1,
+                                                0x12345678,
+                                                {80, 80, 80, 80, 81, 81, 81, 81, 5, 82, 82, 82, 83,
+                                                 83, 83, 83}}},
+                   "21 00 05 00 FB 89 AB 70 09 03 0C FB FF FF FF FF FB 78 56 34 12 50 50 50 50 51 "
+                   "51 51 51 05 52 52 52 53 53 53 53",
+                   "CmdTurnDigest netId=3 turn=12 hashHigh=-1 hashLow=305419896 cell0=80 cell1=80 "
+                   "cell2=80 cell3=80 cell4=81 cell5=81 cell6=81 cell7=81 cell8=5 cell9=82 "
+                   "cell10=82 cell11=82 cell12=83 cell13=83 cell14=83 cell15=83"},
+        VectorCase{"RpcDesync", TargetClass::NetPlayerManager, GameMessage{1, RpcDesync{12, 2, 4}},
+                   "09 00 02 00 FB 21 2C BC 4C 01 0C 02 04",
+                   "RpcDesync netId=1 turn=12 seat=2 piece=4"},
+        VectorCase{
+            "RpcDiceCommitment", TargetClass::NetPlayerManager,
+            GameMessage{
+                1,
+                RpcDiceCommitment{
+                    "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", 6, 6, 1}},
+            "4B 00 02 00 FB A1 66 3F B3 01 40 00 62 61 37 38 31 36 62 66 38 66 30 31 63 66 65 61 "
+            "34 31 34 31 34 30 64 65 35 64 61 65 32 32 32 33 62 30 30 33 36 31 61 33 39 36 31 37 "
+            "37 61 39 63 62 34 31 30 66 66 36 31 66 32 30 30 31 35 61 64 06 06 01",
+            "RpcDiceCommitment netId=1 "
+            "commitment=ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad "
+            "oldDice0=6 oldDice1=6 oldPointer=1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Ids --------------------------------------------------------------------------------------
@@ -121,14 +147,18 @@ INSTANTIATE_TEST_SUITE_P(
                       IdCase{"NetPlayerManager:Rpc:RpcStopRollingDice", 0xE276E245},
                       IdCase{"NetPlayerManager:Rpc:RpcPlayerTouched", 0x2ACAC8D8},
                       IdCase{"NetPlayerManager:Rpc:RpcPlayerSelectHowManyChess", 0x8CD4DF93},
-                      IdCase{"NetPlayerManager:Rpc:RpcPlayerConfirmMovement", 0x1BE1E249}),
+                      IdCase{"NetPlayerManager:Rpc:RpcPlayerConfirmMovement", 0x1BE1E249},
+                      IdCase{"NetPlayerData:Cmd:CmdTurnDigest", 0x0970AB89},
+                      IdCase{"NetPlayerManager:Rpc:RpcDesync", 0x4CBC2C21},
+                      IdCase{"NetPlayerManager:Rpc:RpcDiceCommitment", 0xB33F66A1},
+                      IdCase{"NetPlayerManager:Rpc:RpcDiceReveal", 0x7E252959}),
     [](const auto& info) {
         const std::string_view text = info.param.text;
         return std::string(text.substr(text.rfind(':') + 1));
     });
 
 TEST(WireIdTest, TableHoldsEveryCallOnceAndHashesUtf16Units) {
-    EXPECT_EQ(AllCalls().size(), 19u);
+    EXPECT_EQ(AllCalls().size(), 23u);
     // A code point beyond 16 bits counts as its two surrogate units.
     EXPECT_EQ(HashText("\xF0\x9F\x98\x80"), 0xD83Du * 31u + 0xDE00u);
     EXPECT_EQ(HashText("\xC3"), std::nullopt);
@@ -224,7 +254,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"DisplayTimeNaN", "0D 00 02 00 FB E5 53 04 44 01 01 00 41 00 00 C0 7F", kHub,
                 Step::Validate, kRange, "displaytime=nan out of range 0..86400"},
         BadCase{"DisplayTimeNegative", "0D 00 02 00 FB E5 53 04 44 01 01 00 41 00 00 80 BF", kHub,
-                Step::Validate, kRange, "displaytime=-1 out of range 0..86400"}),
+                Step::Validate, kRange, "displaytime=-1 out of range 0..86400"},
+        BadCase{"DesyncSeatFour", "09 00 02 00 FB 21 2C BC 4C 01 0C 04 04", kHub, Step::Validate,
+                kRange, "seat=4 out of range 0..3"},
+        BadCase{"DesyncPieceSixteen", "09 00 02 00 FB 21 2C BC 4C 01 0C 02 10", kHub,
+                Step::Validate, kRange, "piece=16 out of range -1..15"},
+        BadCase{"RevealNotHex", "0B 00 02 00 FB 59 29 25 7E 01 03 00 41 42 43", kHub,
+                Step::Validate, WireErrorKind::BadDigits, "seed must be 64 lowercase hex digits"},
+        BadCase{"CommitmentRingSlotTwo",
+                "4B 00 02 00 FB A1 66 3F B3 01 40 00 62 61 37 38 31 36 62 66 38 66 30 31 63 66 65 "
+                "61 34 31 34 31 34 30 64 65 35 64 61 65 32 32 32 33 62 30 30 33 36 31 61 33 39 36 "
+                "31 37 37 61 39 63 62 34 31 30 66 66 36 31 66 32 30 30 31 35 61 64 06 06 02",
+                kHub, Step::Validate, kRange, "oldPointer=2 out of range 0..1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WireValidateTest, AcceptsTheEndsOfEveryRange) {
@@ -237,9 +278,27 @@ TEST(WireValidateTest, AcceptsTheEndsOfEveryRange) {
              WireCall{RpcUpdateDiceNumber{6}},
              WireCall{RpcShowMessage{"connecting", 0.0f}},
              WireCall{RpcReceiveIntParameter{std::numeric_limits<std::int32_t>::min()}},
+             WireCall{RpcDesync{0, 0, -1}},
+             WireCall{RpcDesync{std::numeric_limits<std::int32_t>::max(), 3, 15}},
+             WireCall{RpcDiceCommitment{std::string(64, 'f'), 0, 0, 0}},
+             WireCall{RpcDiceReveal{std::string(64, '0')}},
          }) {
         EXPECT_EQ(Validate(call), std::nullopt) << InfoOf(call).method;
     }
+}
+
+TEST(WireTurnDigestTest, CarriesTheWholeHashAndNamesTheFirstPieceThatDiffers) {
+    core::MatchState host{};
+    core::MatchState device = host;
+    device.cell[2][1] = 7;
+    device.cell[3][0] = 9;
+    const CmdTurnDigest mine = CmdTurnDigest::Of(5, host);
+    const CmdTurnDigest theirs = CmdTurnDigest::Of(5, device);
+    EXPECT_EQ(mine.stateHash(), host.Hash());
+    EXPECT_EQ(theirs.stateHash(), device.Hash());
+    EXPECT_NE(mine.stateHash(), theirs.stateHash());
+    EXPECT_EQ(FirstDifferentPiece(mine, theirs), 2 * 4 + 1);
+    EXPECT_EQ(FirstDifferentPiece(mine, CmdTurnDigest::Of(6, host)), -1);
 }
 
 TEST(WireDecodeTest, ToolDecoderFindsCallsOfEveryClassByKind) {

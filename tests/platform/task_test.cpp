@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -677,6 +678,33 @@ TEST(FrameLoop, WakeRunsTheNextFrameForOutsideInput) {
     l.loop.Wake();
     l.loop.RunVirtual([&] { return frame != 0; }, 1000);
     EXPECT_EQ(frame, arrived + 1);
+}
+
+// Paced time passes the frames of virtual time at `speed` times the wall clock, and what the hook
+// brings in before a real frame is seen by the first frame after it.
+TEST(FrameLoop, PacedTimeRunsTheVirtualFramesOnTheWallClockAfterTheHook) {
+    Loop l;
+    bool input = false;
+    std::uint64_t resumed = 0, arrived = 0, fired = 0;
+    l.scheduler.Start(WaitForFlag(&input, &l.clock, &resumed), l.root);
+    l.scheduler.Delay(
+        1.0, [&] { fired = l.clock.frame(); }, l.root);
+    int hooks = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t passed = l.loop.RunPaced(
+        10, [] { return false; }, 45,
+        [&] {
+            if (++hooks != 3) return;
+            input = true;
+            arrived = l.clock.frame();
+            l.loop.Wake();
+        });
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(passed, 45u);
+    EXPECT_EQ(resumed, arrived + 1);
+    EXPECT_EQ(fired, 30u);          // the frame of virtual time
+    EXPECT_GE(took.count(), 0.14);  // 45 frames are 1.5 s, at ten times real time
+    EXPECT_GE(hooks, 8);            // about 60 real frames a second
 }
 
 // A behaviour that destroys another node (with a behaviour) on its first update.
