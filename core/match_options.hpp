@@ -35,6 +35,8 @@ struct MatchOptions {
     std::uint64_t seed = 0;
     std::vector<int> dice;  // scripted dice numbers, then seeded ones
     bool realtime = false;  // headless only: pace frames on the wall clock
+    std::string record;     // a file to write the match record to, or ""
+    std::string replay;     // a match record to play back, or ""
 };
 
 /// The configuration and random sources of one match made from its options: the rule slot read
