@@ -54,6 +54,7 @@ RecordFile::~RecordFile() {
 
 void RecordFile::Passed(const core::Order& order, const core::MatchState& after) {
     writer_->Passed(order, after, choice_.drawn());
+    if (after.over != 0) writer_->Finish();
 }
 
 void RecordFile::Store(std::string_view chunk) {

@@ -39,7 +39,7 @@ class RecordFile final : public core::OrderRecorder {
     RecordFile& operator=(const RecordFile&) = delete;
 
     void Passed(const core::Order& order, const core::MatchState& after) override;
-    /// Writes the end line once the match is over.
+    /// Writes the end line (once; the order that ends the match writes it too).
     void Finish() { writer_->Finish(); }
     /// The first write that failed, or "".
     [[nodiscard]] const std::string& error() const { return error_; }
