@@ -22,6 +22,7 @@ class Stage final : public core::HudPort,
     presentation::MatchEventLines lines;
 
     void Attach(core::Match& match) { match_ = &match; }
+    PersonChoices* choices = nullptr;
     [[nodiscard]] bool done() const { return done_; }
 
     // HudPort
@@ -36,7 +37,8 @@ class Stage final : public core::HudPort,
     void SelectNumberOfChess(int color, int stackSize) override {
         if (!IsPersonHere(color)) return;
         Later(0.4, [this, color, stackSize] {
-            match_->centre.PlayerSelectHowManyChess(color, stackSize);
+            const std::optional<int> n = choices ? choices->HowMany(color) : std::nullopt;
+            match_->centre.PlayerSelectHowManyChess(color, n.value_or(stackSize));
         });
     }
 
@@ -74,9 +76,11 @@ class Stage final : public core::HudPort,
         const core::MatchState& s = control.state();
         const core::LegalOrderList legal = control.LegalOrders();
         if (legal.color != c) return;
-        int target =
-            core::AIChoice(s, *control.rule, c, core::AILevelType::Mid, nullptr, legal.movable);
-        if (tried_.count(target) > 0) {
+        const std::optional<int> chosen = choices ? choices->Touch(c) : std::nullopt;
+        int target = chosen ? *chosen
+                            : core::AIChoice(s, *control.rule, c, core::AILevelType::Mid, nullptr,
+                                             legal.movable);
+        if (!chosen && tried_.count(target) > 0) {
             for (int k = 0; k < core::kPiecesPerColor; ++k) {
                 const int cell = s.Cell(c, k);
                 if ((legal.movable >> k & 1) != 0 && tried_.count(cell) == 0) {
@@ -110,6 +114,18 @@ struct HeadlessMatch::Impl {
           setup(options, prefs),
           stage(std::move(emit)),
           speed(options.speed) {
+        Build(hub);
+    }
+    Impl(const core::GameRule& config, std::uint64_t seed, Emit emit)
+        : scheduler(clock),
+          tweens(clock),
+          loop(clock, scheduler, tweens, root),
+          setup(config, seed),
+          stage(std::move(emit)),
+          speed(0) {
+        Build(nullptr);
+    }
+    void Build(core::NetworkHub* hub) {
         core::Ports ports = core::Ports::Null();
         ports.hud = &stage;
         ports.confirm = &stage;
@@ -136,6 +152,17 @@ struct HeadlessMatch::Impl {
 HeadlessMatch::HeadlessMatch(const HeadlessOptions& options, const platform::Preferences& prefs,
                              Emit emit, core::NetworkHub* hub)
     : impl_(std::make_unique<Impl>(options, prefs, std::move(emit), hub)) {}
+
+HeadlessMatch::HeadlessMatch(const core::GameRule& config, std::uint64_t seed, Emit emit)
+    : impl_(std::make_unique<Impl>(config, seed, std::move(emit))) {}
+
+core::MatchSetup& HeadlessMatch::setup() const {
+    return impl_->setup;
+}
+
+void HeadlessMatch::SetPersonChoices(PersonChoices* choices) {
+    impl_->stage.choices = choices;
+}
 
 HeadlessMatch::~HeadlessMatch() = default;
 

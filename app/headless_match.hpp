@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,15 @@ using HeadlessOptions = core::MatchOptions;
 using core::kChoiceStream;
 using presentation::HashText;
 
+/// Where a person's seat takes its decisions from instead of the Mid computer choice (a replay
+/// takes them from the record): the next cell to touch and how many pieces to keep, if known.
+class PersonChoices {
+  public:
+    virtual ~PersonChoices() = default;
+    [[nodiscard]] virtual std::optional<int> Touch(int color) = 0;
+    [[nodiscard]] virtual std::optional<int> HowMany(int color) = 0;
+};
+
 class HeadlessMatch {
   public:
     /// One line per event ("roll Red 6", "message Red Turn", ...); null for no output.
@@ -32,7 +42,16 @@ class HeadlessMatch {
     /// With a `hub` the match is one device of a network match (the hub must outlive it).
     HeadlessMatch(const HeadlessOptions& options, const platform::Preferences& prefs, Emit emit,
                   core::NetworkHub* hub = nullptr);
+    /// A match of a ready configuration with dice and choices seeded by `seed` (a replay).
+    HeadlessMatch(const core::GameRule& config, std::uint64_t seed, Emit emit);
     ~HeadlessMatch();
+
+    /// The configuration and random sources: a replay or a resumed match sets the dice here
+    /// before Start.
+    [[nodiscard]] core::MatchSetup& setup() const;
+    /// Persons' seats decide as `choices` says (it must outlive the match); null: the Mid
+    /// computer choice.
+    void SetPersonChoices(PersonChoices* choices);
 
     /// Plays to the game-over panel; false if `maxFrames` frames passed first. Unpaced (speed
     /// 0) it runs as fast as it can, skipping idle frames; paced, the same frames pass on the

@@ -8,6 +8,8 @@
 #include "app/headless_match.hpp"
 #include "app/match_args.hpp"
 #include "app/match_preferences.hpp"
+#include "app/match_record_file.hpp"
+#include "app/match_replay.hpp"
 #include "app/mode.hpp"
 #include "net/unicode.hpp"
 #include "platform/decimal.hpp"
@@ -39,22 +41,24 @@ std::string ToSpeed(const HeadlessArgs& args, double& speed) {
     return {};
 }
 
-int RunHeadless(const HeadlessArgs& args, const MatchArgs& matchArgs) {
-    HeadlessOptions options;
-    std::string error = ToOptions(matchArgs, options);
-    if (error.empty()) error = ToSpeed(args, options.speed);
-    if (!error.empty()) {
-        std::cerr << "skyrace --headless: " << net::Escaped(error) << '\n';
-        return kUsageError;
-    }
-    const auto prefs = OpenMatchPreferences(matchArgs.dataDir, options.rule >= 2);
-    // A paced match is watched while it runs: each line goes out at once, also into a pipe.
-    const bool paced = options.speed > 0;
-    HeadlessMatch match(options, *prefs, [paced](std::string_view line) {
-        std::cout << line << '\n';
-        if (paced) std::cout.flush();
-    });
-    match.lines().Seed(options.seed);
+int Refuse(const std::string& error) {
+    std::cerr << "skyrace --headless: " << net::Escaped(error) << '\n';
+    return kUsageError;
+}
+
+void PrintLine(std::string_view line) {
+    std::cout << line << '\n';
+}
+
+/// A paced match is watched while it runs: each line goes out at once, also into a pipe.
+void PrintLineNow(std::string_view line) {
+    std::cout << line << '\n';
+    std::cout.flush();
+}
+
+/// Plays the match to its end and prints the end lines.
+int Finish(HeadlessMatch& match, std::uint64_t seed, const HeadlessArgs& args) {
+    match.lines().Seed(seed);
     if (!match.Run()) {
         std::cerr << "skyrace --headless: the match did not end\n";
         return 1;
@@ -64,6 +68,47 @@ int RunHeadless(const HeadlessArgs& args, const MatchArgs& matchArgs) {
     if (args.board) PrintBoard(std::cout, state);
     match.lines().Hash(state);
     return 0;
+}
+
+/// `--replay FILE`: the recorded match again, checked order by order against the record.
+int RunReplay(const HeadlessArgs& args, const std::string& path) {
+    std::string error;
+    const auto record = ReadRecordFile(path, core::RecordRead::Whole, error);
+    if (!record) return Refuse(error);
+    HeadlessMatch match(record->config, record->seed, PrintLine);
+    ReplayCheck check(*record);
+    PrepareReplay(match, *record, check);
+    const int status = Finish(match, record->seed, args);
+    if (const auto fault = check.Fault()) return Refuse(RecordErrorText(path, *fault));
+    return status;
+}
+
+int RunHeadless(const HeadlessArgs& args, const MatchArgs& matchArgs) {
+    HeadlessOptions options;
+    std::string error = ToOptions(matchArgs, options);
+    if (error.empty()) error = ToSpeed(args, options.speed);
+    if (!error.empty()) return Refuse(error);
+    if (!options.replay.empty()) return RunReplay(args, options.replay);
+    const auto prefs = OpenMatchPreferences(matchArgs.dataDir, options.rule >= 2);
+    HeadlessMatch match(options, *prefs, options.speed > 0 ? PrintLineNow : PrintLine);
+    std::unique_ptr<RecordFile> record;
+    if (!options.record.empty()) {
+        std::string error;
+        const core::MatchSetup& setup = match.setup();
+        record = RecordFile::Create(options.record, setup.config, options.seed, setup.rollDice,
+                                    setup.choiceRandom, false, error);
+        if (record == nullptr) return Refuse(error);
+        match.match().control.recorder = record.get();
+    }
+    const int status = Finish(match, options.seed, args);
+    if (record != nullptr) {
+        if (status == 0) record->Finish();
+        if (!record->error().empty()) {
+            std::cerr << "skyrace --headless: " << net::Escaped(record->error()) << '\n';
+            return 1;
+        }
+    }
+    return status;
 }
 
 }  // namespace

@@ -38,6 +38,14 @@ std::shared_ptr<MatchArgs> AddMatchOptions(CLI::App& cli) {
     cli.add_option("--data-dir", a->dataDir, "Folder of the stored preferences")
         ->check(NotEmpty())
         ->group(g);
+    cli.add_option("--record", a->record, "Write the match record to FILE as the match goes")
+        ->type_name("FILE")
+        ->check(NotEmpty())
+        ->group(g);
+    cli.add_option("--replay", a->replay, "Play back the match record FILE")
+        ->type_name("FILE")
+        ->check(NotEmpty())
+        ->group(g);
     return a;
 }
 
@@ -89,6 +97,8 @@ std::string ToOptions(const MatchArgs& a, core::MatchOptions& o) {
             o.dice.push_back(n);
         }
     }
+    o.record = a.record;
+    o.replay = a.replay;
     return {};
 }
 

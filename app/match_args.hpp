@@ -27,6 +27,8 @@ struct MatchArgs {
     std::string seed;
     std::string dice;
     std::string dataDir;
+    std::string record;
+    std::string replay;
 };
 
 /// Adds the match options to the command line; the returned record holds them once parsed.

@@ -97,6 +97,11 @@ int RunWindowMode(const CLI::App& cli, const WindowOptionText& text, const Match
             std::cerr << "skyrace --match: " << error << '\n';
             return kUsageError;
         }
+        // Records are written and played back by --headless; the window does not take them yet.
+        if (!args.match.record.empty() || !args.match.replay.empty()) {
+            std::cerr << "skyrace --match: --record and --replay belong to --headless\n";
+            return kUsageError;
+        }
         args.startMatch = text.match;
         args.dataDir = matchArgs.dataDir;
         args.events = text.events;

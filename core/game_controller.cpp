@@ -62,6 +62,7 @@ Outcome GameController::Decide(const Order& order) {
     if (observer != nullptr) observer->Deciding(order);
     Outcome o = Apply(state_, *rule, order);
     if (!o.accepted()) return o;
+    if (recorder != nullptr) recorder->Passed(order, state_);
     bool firstRaise = true;
     for (const MatchEvent& e : o.events) {
         if (!IsColor(e.color)) continue;
@@ -96,6 +97,26 @@ std::string GameController::Place(PlayerColor color, int k, int cell) {
     if (std::string e = PlacePiece(state_, color, k, cell); !e.empty()) return e;
     player[color]->ForceChessGoTo(k, cell);
     return {};
+}
+
+void GameController::Restore(const MatchState& from) {
+    state_ = from;
+    for (PlayerColor c = 0; c < kColors; ++c) {
+        if (!state_.InPlay(c)) continue;
+        PlayerControl& p = *player[c];
+        // Stacks are built from the bottom up, so each piece lands at its own place.
+        for (int place = 0; place < kPiecesPerColor; ++place) {
+            for (int k = 0; k < kPiecesPerColor; ++k) {
+                if (state_.level[c][k] == place) p.ForceChessGoTo(k, state_.cell[c][k]);
+            }
+        }
+        for (int k = 0; k < kPiecesPerColor; ++k)
+            p.chess[k]->isCompleted = state_.IsFinished(c, k);
+        p.UpdateChessLabel();
+    }
+    playing_ = state_.Current();
+    stage = state_.stage;
+    resumed_ = stage == GameStage::STAGE_ROLL;
 }
 
 bool GameController::SetUpTurn(PlayerColor color, int n) {

@@ -5,6 +5,7 @@
 // every question about the board is asked of the rules over the state.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,14 @@ class DecisionObserver {
   public:
     virtual ~DecisionObserver() = default;
     virtual void Deciding(const Order& order) = 0;
+};
+
+/// Sees every order the door accepted, with the state it left, whatever its source (a person,
+/// the computer, the dice, a peer's relayed decision): match records are written from it.
+class OrderRecorder {
+  public:
+    virtual ~OrderRecorder() = default;
+    virtual void Passed(const Order& order, const MatchState& after) = 0;
 };
 
 class GameController {
@@ -52,6 +61,12 @@ class GameController {
     platform::Random* random = nullptr;
     /// Told of every order before it is decided; unset (the default), nothing is called.
     DecisionObserver* observer = nullptr;
+    /// Told of every order the door accepted; unset (the default), nothing is called.
+    OrderRecorder* recorder = nullptr;
+    /// A state the match starts from instead of the fresh one (a resumed match): it must be one
+    /// the stored form accepts with the configuration's colours, waiting for a roll. Set before
+    /// the match starts.
+    std::optional<MatchState> startFrom;
 
     void ConfigGameRule(const GameRule& currentRule) { currentGameRule = &currentRule; }
     /// Starts the match: creates the players, the start position and the game loop task.
@@ -143,6 +158,8 @@ class GameController {
     /// Shows the end of the roll: the bonus label and the third-six penalty. True when the turn
     /// passed because of the penalty.
     [[nodiscard]] bool PenaltyPassed() const;
+    /// Puts the state and the pieces where `startFrom` has them.
+    void Restore(const MatchState& from);
     /// The timeline moves on to the colour the state has on turn.
     void FollowTurn();
     [[nodiscard]] std::string_view ColorKey(PlayerColor c, int kind) const;
@@ -150,6 +167,9 @@ class GameController {
     MatchContext& context_;
     MatchState state_;
     PlayerColor playing_ = -1;
+    /// The match began from `startFrom` in the roll stage: the HUD gets the play order and the
+    /// places first.
+    bool resumed_ = false;
     /// Colours whose departure the host has already handed to the computer.
     std::array<bool, kColors> handedOver_{};
     /// What the last roll caused (bonus count, penalty, no move), shown after the roll.

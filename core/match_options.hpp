@@ -35,6 +35,8 @@ struct MatchOptions {
     std::uint64_t seed = 0;
     std::vector<int> dice;  // scripted dice numbers, then seeded ones
     double speed = 0;       // headless only: 0 as fast as it can, else times real time
+    std::string record;     // a file to write the match record to, or ""
+    std::string replay;     // a match record to play back, or ""
 };
 
 /// The configuration and random sources of one match made from its options: the rule slot read

@@ -22,6 +22,7 @@ void GameController::Initial() {
     rule = &currentGameRule->rule();
     CreatePlayer();
     LoadChessInfo();
+    if (startFrom) Restore(*startFrom);
     // Nobody plays: the match is over before it starts.
     if (state_.over != 0) stage = GameStage::STAGE_GAMEOVER;
     loopTask_ = context_.scheduler.StartOwned(GameLoop(), playersNode_);
@@ -53,11 +54,14 @@ bool GameController::PenaltyPassed() const {
 
 platform::Task GameController::PlayerSequenceLoop() {
     co_await WaitSeconds(0.1);
+    // A match resumed in the middle of the play-order rolls goes on with the next colour.
+    const int first = state_.turn;
     for (const char* key : {"Ready", "Sequence", "Go"}) {
+        if (first > 0) break;
         ShowMessage(key);
         co_await WaitSeconds(1.0);
     }
-    for (int k = 0; k < state_.sequenceLength; ++k) {
+    for (int k = first; k < state_.sequenceLength; ++k) {
         const PlayerColor c = currentPlayer();
         context_.ports.hud->SelectPlayer(c);
         co_await WaitSeconds(0.25);
@@ -288,6 +292,12 @@ platform::Task GameController::GameOver() {
 platform::Task GameController::GameLoop() {
     context_.ports.lighting->UpdateLighting();
     co_await NextFrame();
+    if (resumed_) {
+        co_await context_.ports.hud->UpdatePlayerSequenceOrder(std::vector<int>(
+            state_.sequence.begin(), state_.sequence.begin() + state_.sequenceLength));
+        for (int i = 0; i < state_.winCount; ++i)
+            context_.ports.hud->PlayerWinState(state_.winOrder[i], i + 1);
+    }
     while (true) {
         if (isGameCompleted()) {
             co_await GameOver();

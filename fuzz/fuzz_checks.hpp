@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/match_record.hpp"
 #include "core/match_rules.hpp"
 #include "core/match_state.hpp"
 #include "core/rule_switches.hpp"
@@ -192,6 +193,25 @@ inline bool CheckMatchOrders(std::span<const std::uint8_t> data) {
         }
     }
     return true;
+}
+
+/// A match record: the reader never fails without a line and a reason; a record it accepts
+/// whole is finished and over, and reads the same turns to the same state when read up to its
+/// whole turns; whatever it accepts up to whole turns rebuilds through the rules to the state it
+/// reported.
+inline bool CheckMatchRecord(std::span<const std::uint8_t> data) {
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    core::RecordError error;
+    core::MatchState whole;
+    const auto record = core::ReadRecord(text, core::RecordRead::Whole, error, &whole);
+    if (!record && (error.line < 1 || error.reason.empty())) return false;
+    if (record && (!record->finished || whole.over == 0)) return false;
+    core::MatchState partial;
+    const auto turns = core::ReadRecord(text, core::RecordRead::WholeTurns, error, &partial);
+    if (!turns) return !record && error.line >= 1 && !error.reason.empty();
+    if (record && (turns->turns.size() != record->turns.size() || !(partial == whole)))
+        return false;
+    return core::RebuildState(*turns, turns->turns.size()) == partial;
 }
 
 }  // namespace skyrace::fuzz

@@ -24,7 +24,13 @@ SeededRandom::SeededRandom(std::uint64_t seed) {
         word = SplitMix64(seed);
 }
 
+void SeededRandom::Skip(std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i)
+        (void)NextBits();
+}
+
 std::uint64_t SeededRandom::NextBits() {
+    ++drawn_;
     const std::uint64_t result = RotateLeft(state_[1] * 5, 7) * 9;
     const std::uint64_t t = state_[1] << 17;
     state_[2] ^= state_[0];

@@ -23,8 +23,16 @@ class SeededRandom final : public Random {
     /// Uniform in [lo, hi] without modulo bias; lo when hi <= lo, drawing no bits then.
     [[nodiscard]] int Uniform(int lo, int hi) override;
 
+    /// How many times NextBits has run since the seeding: with the seed, the whole state of the
+    /// stream (match records keep it so a resumed match draws on where it stopped).
+    [[nodiscard]] std::uint64_t drawn() const { return drawn_; }
+    /// Draws and drops `count` values: a stream seeded alike and skipped by another stream's
+    /// drawn() goes on exactly as that stream does.
+    void Skip(std::uint64_t count);
+
   private:
     std::uint64_t state_[4];
+    std::uint64_t drawn_ = 0;
 };
 
 /// Returns the queued values in order, each clamped into the range asked for, and once they are

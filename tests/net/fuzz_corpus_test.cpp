@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CorpusCase{"wire_message", &skyrace::fuzz::CheckWireMessage},
                       CorpusCase{"sync_state", &skyrace::fuzz::CheckSyncState},
                       CorpusCase{"discovery_payload", &skyrace::fuzz::CheckDiscoveryPayload},
-                      CorpusCase{"match_state", &skyrace::fuzz::CheckMatchOrders}),
+                      CorpusCase{"match_state", &skyrace::fuzz::CheckMatchOrders},
+                      CorpusCase{"match_record", &skyrace::fuzz::CheckMatchRecord}),
     [](const auto& info) { return std::string(info.param.target); });
 
 }  // namespace

@@ -1,0 +1,77 @@
+#include "app/match_replay.hpp"
+
+#include <string>
+
+namespace skyrace::app {
+
+namespace {
+
+std::string Describe(const core::Order& order) {
+    return std::string(core::IsColor(order.color) ? core::kColorLabel[order.color] : "?") + " " +
+           core::OrderText(order);
+}
+
+}  // namespace
+
+const core::RecordedOrder* ReplayCheck::Next() const {
+    return !fault_ && next_ < record_.orders.size() ? &record_.orders[next_] : nullptr;
+}
+
+void ReplayCheck::Passed(const core::Order& order, const core::MatchState&) {
+    if (fault_) return;
+    const core::RecordedOrder* want = Next();
+    if (want == nullptr) {
+        const int after = record_.orders.empty() ? 0 : record_.orders.back().line;
+        fault_ = core::RecordError{
+            after + 1, "the match goes on after the record's last order (" + Describe(order) + ")"};
+        return;
+    }
+    const core::Order& w = want->order;
+    if (order.kind != w.kind || order.color != w.color || order.value != w.value) {
+        fault_ = core::RecordError{want->line, "the match gives " + Describe(order) +
+                                                   " where the record has " + Describe(w)};
+        return;
+    }
+    ++next_;
+}
+
+std::optional<int> ReplayCheck::Touch(int color) {
+    const core::RecordedOrder* o = Next();
+    if (o == nullptr || o->order.kind != core::Order::Touch || o->order.color != color)
+        return std::nullopt;
+    return o->order.value;
+}
+
+std::optional<int> ReplayCheck::HowMany(int color) {
+    const core::RecordedOrder* o = Next();
+    if (o == nullptr || o->order.kind != core::Order::HowMany || o->order.color != color)
+        return std::nullopt;
+    return o->order.value;
+}
+
+std::optional<core::RecordError> ReplayCheck::Fault() const {
+    if (fault_ || next_ == record_.orders.size()) return fault_;
+    return core::RecordError{record_.orders[next_].line, "the match ended before this order"};
+}
+
+void PrepareReplay(HeadlessMatch& match, const core::MatchRecord& record, ReplayCheck& check) {
+    core::RollDice& dice = match.setup().rollDice;
+    const std::vector<int> rolls = record.Rolls();
+    dice.scripted.assign(rolls.begin(), rolls.end());
+    dice.oldDiceNumber = record.oldDiceNumber;
+    dice.oldPointer = record.oldPointer;
+    match.match().control.recorder = &check;
+    match.SetPersonChoices(&check);
+}
+
+bool RestoreSources(const core::MatchRecord& record, core::MatchSetup& setup) {
+    std::size_t rolls = 0;
+    for (const core::RecordedOrder& o : record.orders)
+        rolls += o.order.kind == core::Order::Roll ? 1 : 0;
+    if (!core::RestoreDice(record, rolls, setup.rollDice, setup.diceRandom)) return false;
+    setup.choiceRandom = platform::SeededRandom(record.seed ^ core::kChoiceStream);
+    if (!record.turns.empty()) setup.choiceRandom.Skip(record.turns.back().choiceDrawn);
+    return true;
+}
+
+}  // namespace skyrace::app
