@@ -10,14 +10,13 @@
 
 namespace skyrace::platform {
 
-/// How a connection notices that the other end is gone. Every `pingIntervalMs` without traffic a
-/// ping goes out; a connection whose oldest unacknowledged message is older than
-/// `timeoutMinimumMs` (after several resends) or `timeoutMaximumMs` (in any case) is dropped.
-/// The defaults notice a vanished device after about 4 to 5 seconds.
+/// How a connection notices that the other end is gone. Every `pingIntervalMs` without traffic
+/// each end pings the other, so a live connection hears something at least that often; one that
+/// hears nothing for `silenceLimitMs` is dropped (also the limit for a connection attempt). The
+/// defaults notice a vanished device after 4.5 to 5 seconds.
 struct EnetTimeouts {
     std::uint32_t pingIntervalMs = 500;
-    std::uint32_t timeoutMinimumMs = 4000;
-    std::uint32_t timeoutMaximumMs = 5000;
+    std::uint32_t silenceLimitMs = 5000;
 };
 
 /// A transport on ENet; see NetTransport.

@@ -131,6 +131,7 @@ class EnetTransport final : public NetTransport {
             Handle(event, out);
             result = enet_host_service(host_, &event, 0);
         }
+        DropSilent(out);
     }
 
     void Disconnect(PeerId id) override {
@@ -200,14 +201,10 @@ class EnetTransport final : public NetTransport {
         const PeerId id = nextId_++;
         peer->data = DataOf(id);
         enet_peer_ping_interval(peer, timeouts_.pingIntervalMs);
-        enet_peer_timeout(peer, 0, timeouts_.timeoutMinimumMs, timeoutMaximumMs());
+        enet_peer_timeout(peer, 0, timeouts_.silenceLimitMs, timeouts_.silenceLimitMs);
         Connection& connection = connections_[id];
         connection.peer = peer;
         return connection;
-    }
-
-    std::uint32_t timeoutMaximumMs() const {
-        return std::max(timeouts_.timeoutMaximumMs, timeouts_.timeoutMinimumMs);
     }
 
     ENetPeer* OpenPeer(PeerId id) const {
@@ -254,6 +251,27 @@ class EnetTransport final : public NetTransport {
             case ENET_EVENT_TYPE_NONE:
                 break;
         }
+    }
+
+    // ENet's own time-outs wait for a resend of the oldest unacknowledged message, whose interval
+    // doubles each time, so they strike seconds apart; the silence of a connection is measured
+    // here to the millisecond.
+    void DropSilent(std::vector<NetEvent>& out) {
+        for (auto entry = connections_.begin(); entry != connections_.end();) {
+            ENetPeer* peer = (entry++)->second.peer;
+            if (peer->state == ENET_PEER_STATE_CONNECTED &&
+                SilentFor(*peer) >= timeouts_.silenceLimitMs) {
+                Forget(peer, out);
+                enet_peer_disconnect_now(peer, 0);
+            }
+        }
+    }
+
+    // Milliseconds since `peer` was last heard (ENet's clock wraps; a receive is never later
+    // than the host's service time).
+    std::uint32_t SilentFor(const ENetPeer& peer) const {
+        const std::uint32_t since = host_->serviceTime - peer.lastReceiveTime;
+        return since < 0x80000000u ? since : 0;
     }
 
     void Accept(ENetPeer* peer, std::vector<NetEvent>& out) {

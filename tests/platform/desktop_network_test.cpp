@@ -25,7 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 // Loopback needs milliseconds; this only bounds a failing test.
 constexpr auto kPatience = std::chrono::seconds(2);
 // Short time-outs, so that a vanished peer is noticed quickly.
-constexpr EnetTimeouts kQuickTimeouts{20, 150, 250};
+constexpr EnetTimeouts kQuickTimeouts{20, 200};
 
 // Bytes that show when parts of a message were lost, swapped or mixed with another's.
 Bytes Pattern(std::size_t size, std::uint8_t seed) {
@@ -302,7 +302,8 @@ TEST_F(EnetTransportTest, APeerThatVanishesIsDroppedAfterTheTimeOut) {
     ASSERT_TRUE(
         Within([&] { server.Service(); }, [&] { return server.Count(Kind::Disconnected) == 1; }));
     const auto noticed = std::chrono::steady_clock::now() - vanished;
-    EXPECT_GE(noticed, std::chrono::milliseconds(kQuickTimeouts.timeoutMinimumMs));
+    EXPECT_GE(noticed, std::chrono::milliseconds(kQuickTimeouts.silenceLimitMs -
+                                                 2 * kQuickTimeouts.pingIntervalMs));
 }
 
 // A UDP port no socket of this machine holds right now.
