@@ -175,7 +175,8 @@ class EnetTransport final : public NetTransport {
     // One connection of ENet's that the transport knows.
     struct Connection {
         ENetPeer* peer = nullptr;
-        bool open = false;     // reported Connected: the game may use it
+        std::uint32_t startedMs = 0;  // ENet's clock when the connection began
+        bool open = false;            // reported Connected: the game may use it
         bool refused = false;  // a server's connection beyond the allowed ones, never reported
         std::vector<NetEvent> held;  // a client's messages that came before the confirmation
     };
@@ -204,6 +205,7 @@ class EnetTransport final : public NetTransport {
         enet_peer_timeout(peer, 0, timeouts_.silenceLimitMs, timeouts_.silenceLimitMs);
         Connection& connection = connections_[id];
         connection.peer = peer;
+        connection.startedMs = enet_time_get();
         return connection;
     }
 
@@ -254,24 +256,27 @@ class EnetTransport final : public NetTransport {
     }
 
     // ENet's own time-outs wait for a resend of the oldest unacknowledged message, whose interval
-    // doubles each time, so they strike seconds apart; the silence of a connection is measured
-    // here to the millisecond.
+    // doubles each time, so they strike seconds apart; the quiet of a connection (or of an
+    // attempt that has heard nothing yet) is measured here to the millisecond.
     void DropSilent(std::vector<NetEvent>& out) {
         for (auto entry = connections_.begin(); entry != connections_.end();) {
-            ENetPeer* peer = (entry++)->second.peer;
-            if (peer->state == ENET_PEER_STATE_CONNECTED &&
-                SilentFor(*peer) >= timeouts_.silenceLimitMs) {
+            const Connection& connection = (entry++)->second;
+            ENetPeer* peer = connection.peer;
+            if (peer->state != ENET_PEER_STATE_DISCONNECTED &&
+                QuietFor(connection) >= timeouts_.silenceLimitMs) {
                 Forget(peer, out);
                 enet_peer_disconnect_now(peer, 0);
             }
         }
     }
 
-    // Milliseconds since `peer` was last heard (ENet's clock wraps; a receive is never later
-    // than the host's service time).
-    std::uint32_t SilentFor(const ENetPeer& peer) const {
-        const std::uint32_t since = host_->serviceTime - peer.lastReceiveTime;
-        return since < 0x80000000u ? since : 0;
+    // Milliseconds since `connection` was last heard, or since it began when it never was.
+    [[nodiscard]] std::uint32_t QuietFor(const Connection& connection) const {
+        // ENet's clock wraps, and nothing it stamps is later than the host's service time.
+        const std::uint32_t now = host_->serviceTime;
+        const std::uint32_t sinceStart = now - connection.startedMs;
+        const std::uint32_t heard = connection.peer->lastReceiveTime;  // 0: never
+        return heard != 0 ? std::min(sinceStart, now - heard) : sinceStart;
     }
 
     void Accept(ENetPeer* peer, std::vector<NetEvent>& out) {

@@ -306,21 +306,43 @@ TEST_F(EnetTransportTest, APeerThatVanishesIsDroppedAfterTheTimeOut) {
                                                  2 * kQuickTimeouts.pingIntervalMs));
 }
 
-// A UDP port no socket of this machine holds right now.
-std::uint16_t FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
+// A loopback UDP port that reads nothing: whatever is sent there goes unanswered.
+class DeafPort {
+  public:
+    DeafPort() : fd_(socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~DeafPort() { close(fd_); }
+    DeafPort(const DeafPort&) = delete;
+    DeafPort& operator=(const DeafPort&) = delete;
+    [[nodiscard]] std::uint16_t port() const { return port_; }
+
+  private:
+    int fd_;
+    std::uint16_t port_ = 0;
+};
+
+TEST(EnetConnectTest, AnAttemptNobodyAnswersEndsAfterTheTimeOut) {
+    const DeafPort deaf;
+    End client;
+    std::string error;
+    ASSERT_TRUE(client.transport->Connect("127.0.0.1", deaf.port(), error)) << error;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(
+        Within([&] { client.Service(); }, [&] { return client.Count(Kind::Disconnected) == 1; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - started,
+              std::chrono::milliseconds(kQuickTimeouts.silenceLimitMs));
+    EXPECT_EQ(client.events.size(), 1u);
 }
 
 TEST(UdpDatagramSocketTest, EverySocketOnTheBroadcastPortHearsABroadcastTheSendersOwnIncluded) {
-    const std::uint16_t port = FreeUdpPort();
+    const std::uint16_t port = DeafPort().port();  // free once the deaf socket is gone
     auto network = MakeDesktopNetwork();
     std::unique_ptr<DatagramSocket> sockets[2] = {network->MakeDatagramSocket(),
                                                   network->MakeDatagramSocket()};
