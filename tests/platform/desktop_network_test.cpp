@@ -336,8 +336,9 @@ TEST(EnetConnectTest, AnAttemptNobodyAnswersEndsAfterTheTimeOut) {
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(
         Within([&] { client.Service(); }, [&] { return client.Count(Kind::Disconnected) == 1; }));
+    // ENet's clock counts whole milliseconds.
     EXPECT_GE(std::chrono::steady_clock::now() - started,
-              std::chrono::milliseconds(kQuickTimeouts.silenceLimitMs));
+              std::chrono::milliseconds(kQuickTimeouts.silenceLimitMs - 2));
     EXPECT_EQ(client.events.size(), 1u);
 }
 
