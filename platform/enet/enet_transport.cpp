@@ -60,18 +60,12 @@ class EnetTransport final : public NetTransport {
     EnetTransport& operator=(const EnetTransport&) = delete;
 
     bool Listen(std::uint16_t port, int maxPeers, std::string& error) override {
-        if (host_ != nullptr) {
-            error = "the transport is already started";
-            return false;
-        }
+        if (!CanStart(error)) return false;
         if (maxPeers < 1 || maxPeers > ENET_PROTOCOL_MAXIMUM_PEER_ID - kSparePeers) {
             error = "cannot accept " + std::to_string(maxPeers) + " connections";
             return false;
         }
-        if (!InitialiseEnet()) {
-            error = "the network library cannot start";
-            return false;
-        }
+        DestroyHost();  // what is left of an earlier connection
         ENetAddress address{};
         address.host = ENET_HOST_ANY;
         address.port = port;
@@ -87,14 +81,7 @@ class EnetTransport final : public NetTransport {
     }
 
     bool Connect(const std::string& address, std::uint16_t port, std::string& error) override {
-        if (server_ || !connections_.empty()) {
-            error = "the transport is already started";
-            return false;
-        }
-        if (!InitialiseEnet()) {
-            error = "the network library cannot start";
-            return false;
-        }
+        if (!CanStart(error)) return false;
         ENetAddress target{};
         if (enet_address_set_host(&target, address.c_str()) != 0) {
             error = "cannot find the address " + address;
@@ -180,6 +167,19 @@ class EnetTransport final : public NetTransport {
         bool refused = false;  // a server's connection beyond the allowed ones, never reported
         std::vector<NetEvent> held;  // a client's messages that came before the confirmation
     };
+
+    // A transport starts once: as a server, or as a client (again when its connection ended).
+    bool CanStart(std::string& error) {
+        if (server_ || !connections_.empty()) {
+            error = "the transport is already started";
+            return false;
+        }
+        if (!InitialiseEnet()) {
+            error = "the network library cannot start";
+            return false;
+        }
+        return true;
+    }
 
     bool CreateHost(const ENetAddress* address, std::size_t peers) {
         host_ = enet_host_create(address, peers, kHostChannels, 0, 0);
