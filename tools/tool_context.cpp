@@ -12,6 +12,7 @@ int ReadCount(const platform::Preferences& prefs, std::string_view key) {
 }
 
 void StoreCount(ToolContext& context, const std::string& key, int count) {
+    if (context.prefs.GetInt(key) == count) return;
     context.prefs.SetInt(key, count);
     context.prefs.Flush();
     presentation::Report(context.events, "pref " + key + " " + std::to_string(count));

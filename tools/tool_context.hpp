@@ -26,7 +26,8 @@ struct ToolContext {
 
 /// The picture counter stored under `key`; a missing or negative value reads as 0.
 [[nodiscard]] int ReadCount(const platform::Preferences& prefs, std::string_view key);
-/// Stores `count` under `key`, flushes and reports the `pref` line.
+/// Stores `count` under `key`, flushes and reports the `pref` line; nothing when the store reads as
+/// that value already (an absent key reads as 0).
 void StoreCount(ToolContext& context, const std::string& key, int count);
 /// Writes `picture` as `name` in the pictures' folder (which it makes when missing) and reports
 /// "picture NAME"; false, with the reason logged, when it cannot. `name` is the tool's own
