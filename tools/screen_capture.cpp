@@ -1,6 +1,7 @@
 #include "tools/screen_capture.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/log.hpp"
 
@@ -10,49 +11,45 @@ ScreenCapture* ScreenCapture::share = nullptr;
 
 ScreenType ScreenTypeOf(int width, int height) {
     if (width == height) return ScreenType::Icon;
-    const int shorter = std::min(width, height);
-    if (width > height) {
-        if (shorter == 1242) return ScreenType::iPhone6Plus;
-        if (shorter == 640) return ScreenType::iPhone4;
-        if (shorter == 2048) return ScreenType::iPadPro;
-        return ScreenType::mac;
+    // Landscape screens go by their height, portrait ones by their width: the shorter side.
+    switch (std::min(width, height)) {
+        case 640:
+            return ScreenType::iPhone4;
+        case 1242:
+            return ScreenType::iPhone6Plus;
+        case 2048:
+            return ScreenType::iPadPro;
+        default:
+            return ScreenType::mac;
     }
-    if (shorter == 640) return ScreenType::iPhone4;
-    if (shorter == 1242) return ScreenType::iPhone6Plus;
-    if (shorter == 2048) return ScreenType::iPadPro;
-    return ScreenType::mac;
 }
 
+namespace {
+
+/// Each kind's name and its pictures' prefix, by kind from 1.
+struct Kind {
+    std::string_view name;
+    std::string_view prefix;
+};
+constexpr Kind kKinds[] = {{"iPhone4", "i4-"},
+                           {"iPhone6Plus", "i6+"},
+                           {"iPadPro", "iPad-"},
+                           {"Icon", "Icon-"},
+                           {"mac", "Mac-"}};
+
+const Kind& KindOf(ScreenType type) {
+    const auto i = static_cast<std::size_t>(type) - 1;
+    return i < std::size(kKinds) ? kKinds[i] : kKinds[std::size(kKinds) - 1];
+}
+
+}  // namespace
+
 std::string_view ScreenTypeName(ScreenType type) {
-    switch (type) {
-        case ScreenType::iPhone4:
-            return "iPhone4";
-        case ScreenType::iPhone6Plus:
-            return "iPhone6Plus";
-        case ScreenType::iPadPro:
-            return "iPadPro";
-        case ScreenType::Icon:
-            return "Icon";
-        case ScreenType::mac:
-            break;
-    }
-    return "mac";
+    return KindOf(type).name;
 }
 
 std::string_view PicturePrefix(ScreenType type) {
-    switch (type) {
-        case ScreenType::iPhone4:
-            return "i4-";
-        case ScreenType::iPhone6Plus:
-            return "i6+";
-        case ScreenType::iPadPro:
-            return "iPad-";
-        case ScreenType::Icon:
-            return "Icon-";
-        case ScreenType::mac:
-            break;
-    }
-    return "Mac-";
+    return KindOf(type).prefix;
 }
 
 int ResetCount() {
