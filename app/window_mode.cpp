@@ -108,6 +108,7 @@ int RunWindow(const WindowArgs& a) {
         o.match = a.startMatch ? &a.match : nullptr;
         o.menus = !a.startMatch;
         o.prefs = prefs.get();
+        o.pictures = PicturesDir(a.dataDir);
         // The device bridge's test binding: a script can play the menus without internet.
         const char* offline = std::getenv("SKYRACE_OFFLINE");
         o.offline = offline != nullptr && std::string_view(offline) == "1";

@@ -6,10 +6,6 @@
 
 #include "platform/log.hpp"
 
-#ifndef SKYRACE_ASSETS_SOURCE_DIR
-#define SKYRACE_ASSETS_SOURCE_DIR ""
-#endif
-
 namespace skyrace::platform {
 
 namespace {
@@ -29,7 +25,7 @@ std::filesystem::path ExecutableDir() {
 
 std::filesystem::path FindAssetsDir(std::optional<std::string_view> setting,
                                     const std::filesystem::path& exeDir,
-                                    const std::filesystem::path& builtIn) {
+                                    const std::filesystem::path& installed) {
     if (setting && !setting->empty()) {
         const std::filesystem::path chosen(*setting);
         if (IsDir(chosen)) return chosen;
@@ -37,9 +33,9 @@ std::filesystem::path FindAssetsDir(std::optional<std::string_view> setting,
     }
     std::vector<std::filesystem::path> candidates;
     if (!exeDir.empty()) {
-        candidates = {exeDir / "assets", exeDir / ".." / "assets", exeDir / ".." / ".." / "assets"};
+        candidates = {exeDir / "assets", exeDir / ".." / "assets", exeDir / ".." / ".." / "assets",
+                      exeDir / installed};
     }
-    candidates.push_back(builtIn);
     for (const std::filesystem::path& candidate : candidates) {
         if (!IsDir(candidate)) continue;
         // Resolved on disk, not lexically: ".." after a symlinked folder means its real parent.
@@ -54,7 +50,7 @@ std::filesystem::path FindAssetsDir(std::optional<std::string_view> setting,
 std::filesystem::path FindAssetsDir() {
     const char* setting = std::getenv("SKYRACE_ASSETS");
     return FindAssetsDir(setting ? std::optional<std::string_view>(setting) : std::nullopt,
-                         ExecutableDir(), SKYRACE_ASSETS_SOURCE_DIR);
+                         ExecutableDir(), kInstalledAssets);
 }
 
 }  // namespace skyrace::platform

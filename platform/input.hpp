@@ -58,6 +58,11 @@ enum class Key : std::uint8_t {
     Home,
     F1,
     F11,
+    // Letters of the developer tools (pictures and the frame-rate readout).
+    C,
+    F,
+    Q,
+    S,
 };
 
 /// A key and the name SDL gives it ("Space", "Return", "Left", "1", "Escape", "F11" ...).
@@ -87,6 +92,10 @@ inline constexpr KeyName kKeyNames[] = {
     {Key::Home, "Home"},
     {Key::F1, "F1"},
     {Key::F11, "F11"},
+    {Key::C, "C"},
+    {Key::F, "F"},
+    {Key::Q, "Q"},
+    {Key::S, "S"},
 };
 
 /// The key of an SDL key name, ignoring case as SDL does; false for a key the game ignores.

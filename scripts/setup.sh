@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the game need.
+# Installs every Debian package the build, the tests, the game and its Debian package need.
 # Called by both README commands; safe to run again (apt skips what is there). As a user
 # without sudo it names the missing packages and prints the line to run as root, then fails.
 set -euo pipefail
@@ -12,6 +12,7 @@ packages=(
   libenet-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev libspdlog-dev libfmt-dev
   libglm-dev libstb-dev fonts-wqy-microhei
   vde2 nftables iproute2 iputils-ping
+  dpkg-dev file desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

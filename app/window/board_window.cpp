@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gl/png.hpp"
 #include "platform/log.hpp"
 #include "presentation/board_art.hpp"
 
@@ -115,6 +116,14 @@ std::unique_ptr<BoardWindow> BoardWindow::Open(const BoardWindowOptions& options
         }
         self->device_->onExit = [raw] { raw->closing_ = true; };
     }
+    if (options.prefs != nullptr) {
+        BoardWindow* raw = self.get();
+        self->tools_ = std::make_unique<DeveloperTools>(
+            tools::ToolContext{*options.prefs, options.pictures, &platform::gl::WritePng,
+                               options.events},
+            [raw](glm::vec4 background) { return raw->RenderView(background); },
+            self->window_->drawableSize());
+    }
     if (options.match != nullptr && options.prefs != nullptr) {
         self->StartScene("Match");
     } else if (options.menus && options.prefs != nullptr) {
@@ -127,7 +136,8 @@ std::unique_ptr<BoardWindow> BoardWindow::Open(const BoardWindowOptions& options
 
 BoardWindow::~BoardWindow() {
     // The scene's tasks and tweens refer to the scheduler and tweens: the scene goes first,
-    // and GL objects go while the context still exists.
+    // and GL objects go while the context still exists. The tools store their counters first.
+    tools_.reset();
     EndScene();
     if (window_ != nullptr) window_->MakeCurrent();
     renderer_.reset();
@@ -230,13 +240,35 @@ void BoardWindow::Draw() {
     }
     if (scene_ != nullptr) scene_->BeforeDraw();
     if (menu_ != nullptr) menu_->BeforeDraw();
+    if (tools_ != nullptr) tools_->BeforeDraw();
     const glm::vec4 safe = window_->safeArea();
     platform::LayoutUI(*view_.uiRoot, size, {{safe.x, safe.y}, {safe.x + safe.z, safe.y + safe.w}});
     renderer_->BeginFrame(size.x, size.y);
     renderer_->DrawScene(*view_.root, *view_.camera, *view_.environment, true);
     if (match_ != nullptr) match_->dice.Draw(*renderer_, size);
     renderer_->DrawUI(*view_.uiRoot);
+    if (tools_ != nullptr && tools_->fpsShown()) {
+        platform::LayoutUI(tools_->uiRoot, size,
+                           {{safe.x, safe.y}, {safe.x + safe.z, safe.y + safe.w}});
+        renderer_->DrawUI(tools_->uiRoot);
+    }
     renderer_->EndFrame();
+    if (tools_ != nullptr) {
+        tools_->AfterDraw(static_cast<float>(clock_.deltaTime()) / 1e6f,
+                          [this] { return renderer_->ReadPixels(); });
+    }
+}
+
+platform::Image BoardWindow::RenderView(glm::vec4 background) {
+    // The camera's own background settings stay as they are: the view is drawn with a copy.
+    platform::Environment solid = *view_.environment;
+    solid.clearColour = background;
+    solid.backgroundTexture = -1;
+    const glm::ivec2 size = window_->drawableSize();
+    renderer_->BeginFrame(size.x, size.y);
+    renderer_->DrawScene(*view_.root, *view_.camera, solid, true);
+    renderer_->EndFrame();
+    return renderer_->ReadPixels();
 }
 
 void BoardWindow::Frame(platform::Micros dt) {
@@ -248,6 +280,7 @@ void BoardWindow::Route(platform::GestureInput& input) {
     for (platform::Key key : input.keys()) {
         if (key == platform::Key::F11) ToggleFullscreen();
     }
+    if (tools_ != nullptr) tools_->Update(input.keys(), window_->drawableSize());
     const bool took = pointer_.Update(*view_.uiRoot, input);
     if (match_ != nullptr) match_->Update(input, took);
     if (menu_ != nullptr) menu_->Update(input, took);
@@ -294,8 +327,9 @@ int BoardWindow::Run() {
         Route(input_);
         if (closing_) return 0;
         ApplySceneRequest();
-        // The menu's demonstration board turns all the time.
-        const bool animating = menu_ != nullptr;
+        // The menu's demonstration board turns all the time; the frame-rate readout counts
+        // frames that are drawn.
+        const bool animating = menu_ != nullptr || (tools_ != nullptr && tools_->fpsShown());
         redraw |= input_.activity() || input_.exposed() || !loop_->idle() || animating;
         if (redraw) {
             Frame(std::clamp<platform::Micros>(micros(now - last), 0, 4 * step));

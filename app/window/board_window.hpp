@@ -13,11 +13,13 @@
 // reported as "scene <Name>". The app's settings (GameManager) and match configuration outlive
 // the scenes; the window closes only through the quit menu (the device bridge's exit), the
 // window's close button or the end of a script.
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/window/developer_tools.hpp"
 #include "core/match_options.hpp"
 #include "frontend/device_bridge.hpp"
 #include "frontend/game_manager.hpp"
@@ -68,6 +70,8 @@ struct BoardWindowOptions {
     net::BattleService* battle = nullptr;
     /// Told of the menu scene's network menus when they are made, and of null when they go.
     std::function<void(net::NetworkMenus*)> networkMenus;
+    /// The developer tools' pictures go here (with stored preferences only; empty: nowhere).
+    std::filesystem::path pictures;
 };
 
 class BoardWindow {
@@ -146,6 +150,8 @@ class BoardWindow {
     void Draw();
     /// Hands a frame's input to the widgets, then (when they did not take it) to the match.
     void Route(platform::GestureInput& input);
+    /// The running scene's camera view alone over a solid background, read back.
+    [[nodiscard]] platform::Image RenderView(glm::vec4 background);
 
     std::unique_ptr<platform::sdl::SdlWindow> window_;
     std::unique_ptr<platform::gl::GlRenderer> renderer_;
@@ -170,6 +176,7 @@ class BoardWindow {
     std::string pending_;
     std::uint64_t matches_ = 0;  // started from the menus
     std::unique_ptr<platform::FrameLoop> loop_;
+    std::unique_ptr<DeveloperTools> tools_;
     bool closing_ = false;
     glm::ivec2 sceneSize_{0, 0};
 };

@@ -198,7 +198,7 @@ TEST_P(AssetsSearch, TakesTheFirstThatExists) {
     const char* setting = GetParam().setting;
     const std::filesystem::path found = FindAssetsDir(
         setting ? std::optional<std::string_view>((dir / setting).string()) : std::nullopt,
-        dir / "a/b/bin", dir / "src/assets");
+        dir / "a/b/bin", "../../share/skyrace");
     const std::string expected = GetParam().found;
     EXPECT_EQ(found, expected.empty() ? std::filesystem::path() : dir / expected);
     const bool settingMissing = setting && !std::filesystem::is_directory(dir / setting);
@@ -212,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
         Search{"StaleSettingSkipped", {"a/b/bin/assets"}, "gone", "a/b/bin/assets"},
         Search{"BesideExecutable", {"a/b/bin/assets", "a/b/assets"}, nullptr, "a/b/bin/assets"},
         Search{"OneUp", {"a/b/assets", "a/assets"}, nullptr, "a/b/assets"},
-        Search{"TwoUp", {"a/assets", "src/assets"}, nullptr, "a/assets"},
-        Search{"SourceTree", {"src/assets"}, nullptr, "src/assets"},
+        Search{"TwoUp", {"a/assets", "a/share/skyrace"}, nullptr, "a/assets"},
+        Search{"Installed", {"a/share/skyrace", "src/assets"}, nullptr, "a/share/skyrace"},
         Search{"Nowhere", {}, "gone", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
