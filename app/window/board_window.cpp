@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "device/desktop/desktop_device.hpp"
+#include "device/locale_language.hpp"
+#include "device/recording_device.hpp"
 #include "platform/log.hpp"
 #include "presentation/board_art.hpp"
 
@@ -106,14 +109,24 @@ std::unique_ptr<BoardWindow> BoardWindow::Open(const BoardWindowOptions& options
     if (options.prefs != nullptr) {
         BoardWindow* raw = self.get();
         self->manager_ = std::make_unique<frontend::GameManager>(*options.prefs, options.events);
-        if (options.offline) {
-            auto test = std::make_unique<frontend::TestDeviceBridge>(options.events);
-            test->reachable = false;
-            self->device_ = std::move(test);
+        const auto quit = [raw] { raw->closing_ = true; };
+        if (options.device.recording) {
+            auto recording = std::make_unique<device::RecordingDevice>(self->clock_);
+            recording->reachable = !options.device.offline;
+            recording->systemLanguage =
+                device::LanguageOfEnvironment([](const char* name) { return std::getenv(name); });
+            recording->onQuit = quit;
+            auto privacy = std::make_unique<device::RecordingPrivacy>(self->clock_);
+            privacy->initialized = options.device.consent;
+            privacy->eu = options.device.eu;
+            self->deviceBinding_ = std::move(recording);
+            self->privacy_ = std::move(privacy);
         } else {
-            self->device_ = std::make_unique<frontend::DesktopDeviceBridge>(options.events);
+            self->deviceBinding_ = std::make_unique<device::DesktopDevice>(quit);
+            self->privacy_ = std::make_unique<device::NoConsent>();
         }
-        self->device_->onExit = [raw] { raw->closing_ = true; };
+        self->device_ = std::make_unique<device::DeviceCallManager>(
+            *self->deviceBinding_, *self->privacy_, *options.prefs, options.events);
     }
     if (options.match != nullptr && options.prefs != nullptr) {
         self->StartScene("Match");
@@ -129,6 +142,7 @@ BoardWindow::~BoardWindow() {
     // The scene's tasks and tweens refer to the scheduler and tweens: the scene goes first,
     // and GL objects go while the context still exists.
     EndScene();
+    device_.reset();  // lets the screen sleep again while SDL still runs
     if (window_ != nullptr) window_->MakeCurrent();
     renderer_.reset();
     font_.reset();
@@ -170,8 +184,9 @@ void BoardWindow::StartScene(const std::string& name) {
             std::make_unique<presentation::BoardScene>(*scheduler_, *tweens_, *random_, o.theme);
         scene_ = still_.get();
     } else if (name == "Match") {
-        match_ = std::make_unique<presentation::MatchScene>(
-            *scheduler_, *tweens_, *audio_, *o.prefs, *o.match, o.theme, o.events, request);
+        match_ = std::make_unique<presentation::MatchScene>(*scheduler_, *tweens_, *audio_,
+                                                            *o.prefs, *o.match, o.theme, o.events,
+                                                            request, device_.get());
         scene_ = &match_->board;
     } else if (name == "Loading") {
         loading_ = std::make_unique<frontend::Loading>(*scheduler_, *manager_, request);
@@ -181,7 +196,7 @@ void BoardWindow::StartScene(const std::string& name) {
             *scheduler_, *tweens_,
             frontend::MenuSceneParts{*audio_, *o.prefs, *manager_, *device_,
                                      core::GameRule::CurrentRule(), o.events, request, o.setupMenus,
-                                     o.localeLanguage, random_->NextBits()});
+                                     deviceBinding_->SystemLanguage(), random_->NextBits()});
         scene_ = &menu_->board;
     } else {  // "NormalGame"
         if (!manager_->dark()) {
@@ -193,7 +208,7 @@ void BoardWindow::StartScene(const std::string& name) {
         ++matches_;
         match_ = std::make_unique<presentation::MatchScene>(
             *scheduler_, *tweens_, *audio_, *o.prefs, core::GameRule::CurrentRule(), seed,
-            manager_->themes(), o.events, request);
+            manager_->themes(), o.events, request, device_.get());
         scene_ = &match_->board;
     }
     if (scene_ != nullptr)
@@ -249,7 +264,8 @@ void BoardWindow::Route(platform::GestureInput& input) {
     }
     const bool took = pointer_.Update(*view_.uiRoot, input);
     if (match_ != nullptr) match_->Update(input, took);
-    if (menu_ != nullptr) menu_->Update(input, took);
+    // The back key goes to the running scene through the device bridge.
+    if (device_ != nullptr) device_->Update(clock_.now(), input.backPressed());
 }
 
 void BoardWindow::Step(platform::GestureInput& input) {

@@ -10,6 +10,7 @@
 
 #include "core/board.hpp"
 #include "core/render_ids.hpp"
+#include "device/recording_device.hpp"
 #include "frontend/demo_chess.hpp"
 #include "frontend/game_manager.hpp"
 #include "frontend/menu_scene.hpp"
@@ -22,7 +23,7 @@
 namespace skyrace::frontend {
 namespace {
 
-/// A menu scene on its own frame loop, with the test binding of the device bridge.
+/// A menu scene on its own frame loop, with the recording binding of the device services.
 struct Menu {
     explicit Menu(int localeLanguage = 0) : localeLanguage_(localeLanguage) {}
     void Open() {
@@ -97,7 +98,9 @@ struct Menu {
     std::vector<std::string> scenes;
     presentation::EventSink sink = [this](std::string_view l) { lines.emplace_back(l); };
     GameManager manager{prefs, sink};
-    TestDeviceBridge device{sink};
+    device::RecordingDevice binding{clock};
+    device::RecordingPrivacy privacy{clock};
+    device::DeviceCallManager device{binding, privacy, prefs, sink};
     core::GameRule rule;
     std::unique_ptr<MenuScene> scene;
     std::unique_ptr<platform::FrameLoop> loop;
@@ -176,18 +179,18 @@ TEST_F(Started, TheBackKeyTogglesTheQuitMenuFromTheMainMenuOnly) {
 
 TEST_F(Started, AStoredNegativeOfflineCountRefusesAtOnceAndAConnectionResetsIt) {
     m.prefs.SetInt("NoInternetTimes", -5);
-    m.device.reachable = false;
+    m.binding.reachable = false;
     m.Click("MultiplayerButton");
     EXPECT_EQ(m.Up(), Panels{"NoInternetMenu"});
     EXPECT_EQ(m.prefs.GetInt("NoInternetTimes"), 101);
     m.Click("NoInternetConfirm");
     EXPECT_EQ(m.Up(), Panels{"MainMenu"});
-    m.device.reachable = true;
+    m.binding.reachable = true;
     m.Click("MultiplayerButton");
     EXPECT_EQ(m.Up(), Panels{"MultiMenu"});
     EXPECT_EQ(m.prefs.GetInt("NoInternetTimes"), 0);
     m.Click("MultiBackButton");
-    m.device.reachable = false;
+    m.binding.reachable = false;
     m.Click("MultiplayerButton");
     EXPECT_EQ(m.scene->gui->noInternet().enterTimes, 1);
     EXPECT_EQ(NoInternetMenu::MessageKey(1), "k_noInternetMessage");
