@@ -104,8 +104,11 @@ bool DeviceCallManager::IsFullScreenAdAvailable(int number) {
 }
 
 void DeviceCallManager::StoreNextTime(int number, UtcSeconds when) {
-    prefs_.SetString(WelcomeKey(number), FormatUtc(when));
+    const std::string key = WelcomeKey(number);
+    const std::string text = FormatUtc(when);
+    prefs_.SetString(key, text);
     prefs_.Flush();
+    if (events_) events_("pref " + key + " " + text);
 }
 
 void DeviceCallManager::ShowFullScreenAd(int number) {
@@ -122,8 +125,9 @@ void DeviceCallManager::ShowFullScreenAd(int number) {
         const std::optional<UtcSeconds> next =
             stored.has_value() ? ParseUtc(*stored) : std::optional<UtcSeconds>();
         if (next.has_value()) {
-            // Within one spacing ahead it waits; further ahead (a clock turned back) it does not.
-            if (*next > now && *next < now + spacing) {
+            // Up to one spacing ahead (as just stored) it waits; further ahead (a clock turned
+            // back) it does not.
+            if (*next > now && *next <= now + spacing) {
                 platform::LogInfo("Next Time To Show {}", FormatUtc(*next));
                 return Outcome("ShowFullScreenAd", number, "spaced " + FormatUtc(*next));
             }

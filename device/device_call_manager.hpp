@@ -11,13 +11,14 @@
 // Full-screen spacing: "WelcomeTime-0" and "WelcomeTime-1" hold, as UTC text (utc_time.hpp), the
 // earliest time advertisement 0 (the main menu, every 30 minutes at most) and 1 (the multiplayer
 // menu, every 10 minutes at most) may show again; advertisement 2 is not spaced. A stored time
-// that cannot be read counts as absent, and one a whole spacing or more ahead (a clock turned
+// that cannot be read counts as absent, and one more than a whole spacing ahead (a clock turned
 // back) does not block, so no stored value can hold advertising off for longer than the spacing.
 //
 // Event lines (with a listener): `device <Operation> [arguments]` for every call the game makes,
 // and for an advertisement call `device ad <Operation> <number> <outcome>`, the outcome being
 // `passed` (it reached the device), `no-consent`, `not-ready`, `spaced <UTC>` (the next time it
-// may show) or `first-wait <UTC>` (the first multiplayer advertisement waits).
+// may show) or `first-wait <UTC>` (the first multiplayer advertisement waits); and
+// `pref WelcomeTime-<n> <UTC>` when a time is stored.
 #include <array>
 #include <functional>
 #include <string>

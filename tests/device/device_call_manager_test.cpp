@@ -117,7 +117,7 @@ struct StoredCase {
 class StoredTime : public ::testing::TestWithParam<StoredCase> {};
 
 // No stored value blocks for longer than one spacing and none is trusted beyond it: unreadable
-// counts as absent, a time a whole spacing or more ahead (a clock turned back) is replaced.
+// counts as absent, a time more than a whole spacing ahead (a clock turned back) is replaced.
 TEST_P(StoredTime, NeverBlocksLongerThanOneSpacing) {
     for (int number : {0, 1}) {
         Bridge b;
