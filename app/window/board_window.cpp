@@ -306,6 +306,10 @@ int BoardWindow::Run() {
         input_.Poll(micros(now - start), size.x, size.y);
         // The still board ends on the back key; the other scenes play it (a menu, or leaving).
         if (input_.quitRequested() || (still_ != nullptr && input_.backPressed())) return 0;
+        // A minimised window is the app in the background: the screen may sleep meanwhile.
+        if (device_ != nullptr && input_.minimised() >= 0) {
+            device_->OnApplicationPause(input_.minimised() == 1, clock_.now());
+        }
         Route(input_);
         if (closing_) return 0;
         ApplySceneRequest();
