@@ -78,25 +78,24 @@ bool DeviceCallManager::noAd() {
     return !privacy_.IsInitialized();
 }
 
+void DeviceCallManager::Forward(std::string_view operation, int number,
+                                void (DeviceInterface::*call)(int)) {
+    Line(operation, std::to_string(number));
+    if (noAd()) return Outcome(operation, number, "no-consent");
+    (device_.*call)(number);
+    Outcome(operation, number, "passed");
+}
+
 void DeviceCallManager::ShowBannerAd(int number) {
-    Line("ShowBannerAd", std::to_string(number));
-    if (noAd()) return Outcome("ShowBannerAd", number, "no-consent");
-    device_.ShowBannerAd(number);
-    Outcome("ShowBannerAd", number, "passed");
+    Forward("ShowBannerAd", number, &DeviceInterface::ShowBannerAd);
 }
 
 void DeviceCallManager::RemoveBannerAd(int number) {
-    Line("RemoveBannerAd", std::to_string(number));
-    if (noAd()) return Outcome("RemoveBannerAd", number, "no-consent");
-    device_.RemoveBannerAd(number);
-    Outcome("RemoveBannerAd", number, "passed");
+    Forward("RemoveBannerAd", number, &DeviceInterface::RemoveBannerAd);
 }
 
 void DeviceCallManager::LoadFullScreenAd(int number) {
-    Line("LoadFullScreenAd", std::to_string(number));
-    if (noAd()) return Outcome("LoadFullScreenAd", number, "no-consent");
-    device_.LoadFullScreenAd(number);
-    Outcome("LoadFullScreenAd", number, "passed");
+    Forward("LoadFullScreenAd", number, &DeviceInterface::LoadFullScreenAd);
 }
 
 bool DeviceCallManager::IsFullScreenAdAvailable(int number) {

@@ -104,6 +104,8 @@ class DeviceCallManager {
   private:
     void Line(std::string_view operation, std::string_view arguments = {});
     void Outcome(std::string_view operation, int number, std::string_view outcome);
+    /// An advertisement call that only consent decides: reported, then passed on or not.
+    void Forward(std::string_view operation, int number, void (DeviceInterface::*call)(int));
     /// Stores `when` as the earliest next time of advertisement `number` and flushes.
     void StoreNextTime(int number, UtcSeconds when);
 
