@@ -75,6 +75,22 @@ class EventPrinter {
     bool keep_;
 };
 
+/// The device services' binding the environment asks for: SKYRACE_DEVICE=recording (with
+/// ",noconsent" or ",eu": the consent plug-in's answers) plays the recording binding, and
+/// SKYRACE_OFFLINE=1 the recording binding without a network, so scripts can play the
+/// advertisement moments and the offline gate; otherwise the desktop's.
+BoardWindowOptions::Device DeviceChoice() {
+    BoardWindowOptions::Device d;
+    const char* offline = std::getenv("SKYRACE_OFFLINE");
+    d.offline = offline != nullptr && std::string_view(offline) == "1";
+    const char* chosen = std::getenv("SKYRACE_DEVICE");
+    const std::string_view words = chosen != nullptr ? chosen : "";
+    d.recording = d.offline || words.rfind("recording", 0) == 0;
+    d.consent = words.find(",noconsent") == std::string_view::npos;
+    d.eu = words.find(",eu") != std::string_view::npos;
+    return d;
+}
+
 int RunWindow(const WindowArgs& a) {
     BoardWindowOptions o;
     o.width = a.width;
@@ -109,11 +125,7 @@ int RunWindow(const WindowArgs& a) {
         o.menus = !a.startMatch;
         o.prefs = prefs.get();
         o.pictures = PicturesDir(a.dataDir);
-        // The device bridge's test binding: a script can play the menus without internet.
-        const char* offline = std::getenv("SKYRACE_OFFLINE");
-        o.offline = offline != nullptr && std::string_view(offline) == "1";
-        const char* lang = std::getenv("LANG");
-        o.localeLanguage = frontend::LanguageOfLocale(lang != nullptr ? lang : "");
+        o.device = DeviceChoice();
         // A script's matches are the same every run.
         o.seed = scripted ? 1 : 0;
         o.events = [&printer](std::string_view line) { printer(line); };

@@ -36,14 +36,6 @@ void GameManager::Apply(int v, bool announce) {
     if (onThemeChanged) onThemeChanged(themes_);
 }
 
-int LanguageOfLocale(std::string_view locale) {
-    if (locale.substr(0, 2) != "zh") return 0;
-    for (std::string_view traditional : {"TW", "HK", "MO", "Hant"}) {
-        if (locale.find(traditional) != std::string_view::npos) return 1;
-    }
-    return 2;
-}
-
 int PictureControl::Initial(platform::Random& random) {
     return random.Uniform(0, kPictures - 1);
 }

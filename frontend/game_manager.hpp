@@ -8,6 +8,7 @@
 #include <functional>
 #include <string_view>
 
+#include "device/locale_language.hpp"
 #include "platform/localisation.hpp"
 #include "platform/preferences.hpp"
 #include "platform/random.hpp"
@@ -62,10 +63,8 @@ class GameManager {
     return theme == 1 ? 0 : 1;
 }
 
-/// The language number (0 English, 1 Chinese-T, 2 Chinese-S) of a system locale such as the
-/// desktop's LANG: Chinese of Taiwan, Hong Kong or Macau (or written in the traditional script)
-/// is 1, other Chinese 2, anything else 0.
-[[nodiscard]] int LanguageOfLocale(std::string_view locale);
+/// The language number (0 English, 1 Chinese-T, 2 Chinese-S) of a system locale.
+using device::LanguageOfLocale;
 
 /// The light themes' background picture: one of the twenty drawn uniformly.
 class PictureControl {

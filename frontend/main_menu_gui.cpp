@@ -93,7 +93,7 @@ void NoInternetMenu::OnClickConfirm() {
 }
 
 OtherGamesButton::OtherGamesButton(presentation::UIButtonClick& button, platform::UILabel& label,
-                                   platform::Random& random, DeviceBridge& device)
+                                   platform::Random& random, device::DeviceCallManager& device)
     : button_(button), label_(label), random_(random), device_(device) {
     button_.target = [this] { OnClickButton(); };
     label_.node().SetActive(true);
@@ -121,8 +121,9 @@ void OtherGamesButton::OnClickButton() {
 }
 
 MainMenuGUI::MainMenuGUI(platform::Node& uiRoot, FrontEndContext& ctx, GameManager& manager,
-                         DeviceBridge& device, platform::Audio& audio, platform::Random& random,
-                         const SetupMenusBuilder& setupMenus, int localeLanguage)
+                         device::DeviceCallManager& device, platform::Audio& audio,
+                         platform::Random& random, const SetupMenusBuilder& setupMenus,
+                         int localeLanguage)
     : ctx_(ctx),
       manager_(manager),
       device_(device),
@@ -186,7 +187,7 @@ void MainMenuGUI::Build(int localeLanguage) {
     multi_->Button("MultiBackButton", "MenuBack", kTop, Row(3), kButton,
                    [this] { ReturnFromMultiMenu(); });
 
-    panel(option_, "OptionMenu", {560.0f, 380.0f}, "MenuOptions");
+    panel(option_, "OptionMenu", {560.0f, 440.0f}, "MenuOptions");
     option_->Label("VolumeLabel", "Volume", kTop, {0.0f, -84.0f}, {400.0f, 40.0f}, 26.0f,
                    platform::TextAlign::Centre);
     soundBar_ = &presentation::AddWidget<platform::UISlider>(option_->frame(), "soundBar", kTop,
@@ -197,6 +198,10 @@ void MainMenuGUI::Build(int localeLanguage) {
                     kButton, [this] { OnClickChangeLanguageButton(); });
     option_->Button("OptionBackButton", "MenuBack", kTop, Row(3) + glm::vec2(0.0f, -20.0f), kButton,
                     [this] { OnClickReturnFromOptionMenu(); });
+    auto& privacy =
+        option_->Button("PrivacyButton", "MenuPrivacy", kTop, Row(4) + glm::vec2(0.0f, -20.0f),
+                        kButton, [this] { privacy_->OnClickChangePrivacy(); });
+    privacy_ = std::make_unique<device::PrivacyButton>(privacy.node(), device_);
 
     panel(language_, "LanguageMenu", {560.0f, 320.0f}, "MenuLanguageTitle");
     for (int n = 0; n < 3; ++n) {
@@ -268,7 +273,8 @@ void MainMenuGUI::Start() {
 void MainMenuGUI::SetScreenSize(int width, int height) {
     if (auto* root = uiRoot_.GetBehaviour<platform::UIRoot>()) {
         const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
-        root->referenceWidth = aspect > 0.6666667f ? 1280.0f : 720.0f;
+        device_.isTabletResolution = aspect > 0.6666667f;
+        root->referenceWidth = device_.isTabletResolution ? 1280.0f : 720.0f;
     }
 }
 
@@ -337,6 +343,7 @@ void MainMenuGUI::OnClickJoinNetworkGameMenu() {
 void MainMenuGUI::OnClickLoadOptionMenu() {
     MainMenu().GoDown();
     OptionMenu().Popup();
+    privacy_->OnEnable();
     soundBar_->SetValue(presentation::ReadSoundVolume(ctx_.prefs));
 }
 
@@ -436,6 +443,7 @@ std::vector<std::string_view> MainMenuGUI::TextKeys() {
             "MenuNetJoin",
             "MenuBack",
             "MenuLanguage",
+            "MenuPrivacy",
             "MenuLanguageTitle",
             "MenuEnglish",
             "MenuChineseT",

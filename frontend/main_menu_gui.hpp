@@ -9,6 +9,7 @@
 // Widgets below "UI Root" (the names a script clicks are listed in docs/menus.md):
 //   Title_E, Title_T, Title_S                     the title picture per language
 //   MainMenu, MultiMenu, OptionMenu, LanguageMenu, QuitMenu, NoInternetMenu   the panels
+//   OptionMenu/Frame/PrivacyButton   shown only to users under the European consent rules
 #include <array>
 #include <functional>
 #include <memory>
@@ -16,7 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/device_bridge.hpp"
+#include "device/device_call_manager.hpp"
+#include "device/privacy_button.hpp"
 #include "frontend/front_end_context.hpp"
 #include "frontend/game_manager.hpp"
 #include "frontend/menu_panel.hpp"
@@ -103,7 +105,7 @@ class OtherGamesButton {
     }};
 
     OtherGamesButton(presentation::UIButtonClick& button, platform::UILabel& label,
-                     platform::Random& random, DeviceBridge& device);
+                     platform::Random& random, device::DeviceCallManager& device);
     /// Draws the row to show and shows it.
     void UpdateButton();
     /// Hides the button.
@@ -115,7 +117,7 @@ class OtherGamesButton {
     presentation::UIButtonClick& button_;
     platform::UILabel& label_;
     platform::Random& random_;
-    DeviceBridge& device_;
+    device::DeviceCallManager& device_;
     int index_ = 1;
 };
 
@@ -129,14 +131,14 @@ class MainMenuGUI {
     /// main menu. `localeLanguage` is the language highlighted on the first run (the desktop's
     /// LANG). Everything passed in must outlive the menu.
     MainMenuGUI(platform::Node& uiRoot, FrontEndContext& ctx, GameManager& manager,
-                DeviceBridge& device, platform::Audio& audio, platform::Random& random,
+                device::DeviceCallManager& device, platform::Audio& audio, platform::Random& random,
                 const SetupMenusBuilder& setupMenus, int localeLanguage);
     ~MainMenuGUI();
     MainMenuGUI(const MainMenuGUI&) = delete;
     MainMenuGUI& operator=(const MainMenuGUI&) = delete;
 
     /// The screen's aspect decides the layout width: 1280 units when wider than 2:3 (tablets
-    /// and the desktop), 720 otherwise.
+    /// and the desktop), 720 otherwise; the device bridge's tablet flag says which.
     void SetScreenSize(int width, int height);
     /// The back key: the setup menus' own first, else the quit menu (OnLoadQuitMenu).
     void BackKey();
@@ -190,6 +192,7 @@ class MainMenuGUI {
     [[nodiscard]] NoInternetMenu& noInternet() { return *noInternet_; }
     [[nodiscard]] TitleSelect& title() { return title_; }
     [[nodiscard]] OtherGamesButton& otherGames() { return *otherGames_; }
+    [[nodiscard]] device::PrivacyButton& privacy() { return *privacy_; }
     [[nodiscard]] SetupMenuSet& setupMenus() { return setup_; }
     /// The network menus, or null without a network manager.
     [[nodiscard]] NetworkUIModule* netModule() { return netModule_.get(); }
@@ -208,7 +211,7 @@ class MainMenuGUI {
 
     FrontEndContext& ctx_;
     GameManager& manager_;
-    DeviceBridge& device_;
+    device::DeviceCallManager& device_;
     platform::Audio& audio_;
     platform::Random& random_;
     ReportedPreferences prefs_;
@@ -217,6 +220,7 @@ class MainMenuGUI {
     std::unique_ptr<MenuPanel> main_, multi_, option_, language_, quit_, noInternetPanel_;
     std::unique_ptr<NoInternetMenu> noInternet_;
     std::unique_ptr<OtherGamesButton> otherGames_;
+    std::unique_ptr<device::PrivacyButton> privacy_;
     platform::UISlider* soundBar_ = nullptr;
     presentation::UIButtonClick* join_ = nullptr;
     SetupMenuSet setup_;

@@ -46,10 +46,12 @@ MenuScene::MenuScene(platform::Scheduler& scheduler_, platform::Tweens& tweens_,
     parts.manager.onThemeChanged = [this](int theme) { Repaint(theme); };
     gui = std::make_unique<MainMenuGUI>(board.uiRoot, ctx, parts.manager, parts.device, parts.audio,
                                         random, parts.setupMenus, parts.localeLanguage);
+    parts.device.backKey = [this] { gui->BackKey(); };
 }
 
 MenuScene::~MenuScene() {
     parts.manager.onThemeChanged = nullptr;
+    parts.device.backKey = nullptr;
     // The menus' nodes and clicks go before the board they lie on.
     gui.reset();
 }
@@ -58,10 +60,6 @@ void MenuScene::Repaint(int theme) {
     board.SetTheme(theme);  // board, plate, lights, background
     camPosition.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     chess.RenewChess(ColorIndexOf(theme));
-}
-
-void MenuScene::Update(const platform::GestureInput& input, bool /*widgetsTook*/) {
-    if (input.backPressed()) gui->BackKey();
 }
 
 void MenuScene::SetScreenSize(int width, int height) {

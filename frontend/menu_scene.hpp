@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/game_rule.hpp"
+#include "device/device_call_manager.hpp"
 #include "frontend/demo_chess.hpp"
-#include "frontend/device_bridge.hpp"
 #include "frontend/front_end_context.hpp"
 #include "frontend/game_manager.hpp"
 #include "frontend/main_menu_gui.hpp"
@@ -29,7 +29,7 @@ struct MenuSceneParts {
     platform::Audio& audio;
     platform::Preferences& prefs;
     GameManager& manager;
-    DeviceBridge& device;
+    device::DeviceCallManager& device;
     core::GameRule& rule;
     presentation::EventSink events;
     presentation::SceneRequest request;
@@ -42,13 +42,12 @@ struct MenuSceneParts {
 
 class MenuScene {
   public:
+    /// Builds the scene and hands the device bridge's back key to the menus (until it goes).
     MenuScene(platform::Scheduler& scheduler, platform::Tweens& tweens, MenuSceneParts parts);
     ~MenuScene();
     MenuScene(const MenuScene&) = delete;
     MenuScene& operator=(const MenuScene&) = delete;
 
-    /// Per frame, before the frame loop's step: the back key.
-    void Update(const platform::GestureInput& input, bool widgetsTook);
     void SetScreenSize(int width, int height);
     /// The pieces show their colour-blind marks or not (the stored choice).
     void BeforeDraw();

@@ -270,6 +270,9 @@ void GameGUIController::Attach(core::Match& match) {
     // From now on the match controller's switch is the one (the camera's opening move may have
     // set it already).
     centre_ = &match.centre;
+    if (device == nullptr) return;
+    if (!centre_->isNetworkMode) device->ShowBannerAd(0);
+    device->LoadFullScreenAd(0);
 }
 
 void GameGUIController::Update(const platform::GestureInput& /*input*/) {
@@ -383,6 +386,8 @@ void GameGUIController::PlayerWinState(int color, int rank) {
 }
 
 void GameGUIController::LoadGameoverMenu(const std::array<int, 4>& winState) {
+    // The match is over: a full-screen advertisement gets ready for the way back.
+    if (device != nullptr) device->LoadFullScreenAd(0);
     SetTouch(false);
     optionMenu_->GoDown();
     quitMenu_->GoDown();
@@ -428,6 +433,7 @@ void GameGUIController::OnClickCancelGameExitButton() {
 }
 
 void GameGUIController::OnClickGameExitButton() {
+    if (device != nullptr) device->RemoveBannerAd(0);
     if (sceneRequest_) sceneRequest_("MainMenu");
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/presentation_ports.hpp"
+#include "device/device_call_manager.hpp"
 #include "platform/audio.hpp"
 #include "platform/input.hpp"
 #include "platform/localisation.hpp"
@@ -129,7 +130,10 @@ class GameGUIController final : public core::HudPort {
     GameGUIController(const GameGUIController&) = delete;
     GameGUIController& operator=(const GameGUIController&) = delete;
 
-    /// The match whose board touch the HUD switches.
+    /// The device bridge (none: no advertisements). Set before Attach.
+    device::DeviceCallManager* device = nullptr;
+    /// The match whose board touch the HUD switches. The match's first frame: a local match
+    /// shows banner 0; every match preloads full-screen advertisement 0.
     void Attach(core::Match& match);
     /// Once per frame before the frame loop's step: fits the layout to the screen's shape and
     /// the bottom bar to the safe area (laid out by the next LayoutUI). Reads no input.

@@ -49,22 +49,23 @@ HelpOverlay::HelpOverlay(platform::Node& uiRoot) : panel_(uiRoot.AddChild("Help"
 MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens_,
                        platform::Audio& audio_, platform::Preferences& prefs_,
                        const core::MatchOptions& options, int theme, EventSink events_,
-                       SceneRequest request_)
+                       SceneRequest request_, device::DeviceCallManager* device)
     : MatchScene(scheduler_, tweens_, audio_, prefs_, &options, nullptr, options.seed, theme,
-                 std::move(events_), std::move(request_)) {}
+                 std::move(events_), std::move(request_), device) {}
 
 MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens_,
                        platform::Audio& audio_, platform::Preferences& prefs_,
                        const core::GameRule& rule, std::uint64_t seed, int theme, EventSink events_,
-                       SceneRequest request_)
+                       SceneRequest request_, device::DeviceCallManager* device)
     : MatchScene(scheduler_, tweens_, audio_, prefs_, nullptr, &rule, seed, theme,
-                 std::move(events_), std::move(request_)) {}
+                 std::move(events_), std::move(request_), device) {}
 
 // Exactly one of `options` (the command line's match) and `rule` (a ready configuration) is set.
 MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens_,
                        platform::Audio& audio_, platform::Preferences& prefs_,
                        const core::MatchOptions* options, const core::GameRule* rule,
-                       std::uint64_t seed, int theme, EventSink events_, SceneRequest request_)
+                       std::uint64_t seed, int theme, EventSink events_, SceneRequest request_,
+                       device::DeviceCallManager* device)
     : scheduler(scheduler_),
       tweens(tweens_),
       audio(audio_),
@@ -107,6 +108,8 @@ MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens
     board.CreateMatch(scheduler, tweens, setup.config, ports, setup.rollDice, false);
     core::Match& m = *board.match;
     m.control.random = &setup.choiceRandom;
+    lines.Seed(seed);  // the first line, as in a headless match
+    hud.device = device;
     hud.Attach(m);
     pick.Attach(m);
     dice.Attach(m);
@@ -117,13 +120,18 @@ MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens
     keys.Attach(m);
     hud.onHome = [this] { rig.GoHome(); };
     hud.onSelectPlayer = [this] { dice.Hidden(); };
-    keys.back = [this] { hud.BackKey(); };
+    // The back key (Escape) comes through the device bridge (BackKey); without one, here.
+    if (device != nullptr) {
+        device->backKey = [this] { BackKey(); };
+    } else {
+        keys.back = [this] { BackKey(); };
+    }
     keys.cameraHome = [this] { rig.GoHome(); };
-    lines.Seed(seed);
     m.Start();
 }
 
 MatchScene::~MatchScene() {
+    if (hud.device != nullptr) hud.device->backKey = nullptr;
     // The match goes before the ports it calls.
     board.match.reset();
 }

@@ -50,12 +50,13 @@ class MatchScene {
   public:
     MatchScene(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Audio& audio,
                platform::Preferences& prefs, const core::MatchOptions& options, int theme,
-               EventSink events, SceneRequest request);
+               EventSink events, SceneRequest request, device::DeviceCallManager* device = nullptr);
     /// A match of a ready configuration (the setup menus' `GameRule`), its dice seeded by
     /// `seed`; the stored preferences are read only for what the parts keep (volume, language).
     MatchScene(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Audio& audio,
                platform::Preferences& prefs, const core::GameRule& rule, std::uint64_t seed,
-               int theme, EventSink events, SceneRequest request);
+               int theme, EventSink events, SceneRequest request,
+               device::DeviceCallManager* device = nullptr);
     ~MatchScene();
     MatchScene(const MatchScene&) = delete;
     MatchScene& operator=(const MatchScene&) = delete;
@@ -66,6 +67,8 @@ class MatchScene {
     void Update(const platform::GestureInput& input, bool widgetsTook);
     /// Screen size in pixels: the cameras' aspect, the home zoom and the die's place.
     void SetScreenSize(int width, int height);
+    /// The device's back key: the option menu, or resume from it.
+    void BackKey() { hud.BackKey(); }
     /// Whether the game-over panel has been shown.
     [[nodiscard]] bool over() const { return over_; }
 
@@ -107,7 +110,7 @@ class MatchScene {
     MatchScene(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Audio& audio,
                platform::Preferences& prefs, const core::MatchOptions* options,
                const core::GameRule* rule, std::uint64_t seed, int theme, EventSink events,
-               SceneRequest request);
+               SceneRequest request, device::DeviceCallManager* device);
 
     /// Records the HUD's messages and finishing places as event lines and passes every call on
     /// to the HUD part.

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "platform/gl/png.hpp"
+#include "device/desktop/desktop_device.hpp"
+#include "device/locale_language.hpp"
+#include "device/recording_device.hpp"
 #include "platform/log.hpp"
 #include "presentation/board_art.hpp"
 
@@ -107,14 +110,24 @@ std::unique_ptr<BoardWindow> BoardWindow::Open(const BoardWindowOptions& options
     if (options.prefs != nullptr) {
         BoardWindow* raw = self.get();
         self->manager_ = std::make_unique<frontend::GameManager>(*options.prefs, options.events);
-        if (options.offline) {
-            auto test = std::make_unique<frontend::TestDeviceBridge>(options.events);
-            test->reachable = false;
-            self->device_ = std::move(test);
+        const auto quit = [raw] { raw->closing_ = true; };
+        if (options.device.recording) {
+            auto recording = std::make_unique<device::RecordingDevice>(self->clock_);
+            recording->reachable = !options.device.offline;
+            recording->systemLanguage =
+                device::LanguageOfEnvironment([](const char* name) { return std::getenv(name); });
+            recording->onQuit = quit;
+            auto privacy = std::make_unique<device::RecordingPrivacy>(self->clock_);
+            privacy->initialized = options.device.consent;
+            privacy->eu = options.device.eu;
+            self->deviceBinding_ = std::move(recording);
+            self->privacy_ = std::move(privacy);
         } else {
-            self->device_ = std::make_unique<frontend::DesktopDeviceBridge>(options.events);
+            self->deviceBinding_ = std::make_unique<device::DesktopDevice>(quit);
+            self->privacy_ = std::make_unique<device::NoConsent>();
         }
-        self->device_->onExit = [raw] { raw->closing_ = true; };
+        self->device_ = std::make_unique<device::DeviceCallManager>(
+            *self->deviceBinding_, *self->privacy_, *options.prefs, options.events);
     }
     if (options.prefs != nullptr) {
         BoardWindow* raw = self.get();
@@ -139,6 +152,7 @@ BoardWindow::~BoardWindow() {
     // and GL objects go while the context still exists. The tools store their counters first.
     tools_.reset();
     EndScene();
+    device_.reset();  // lets the screen sleep again while SDL still runs
     if (window_ != nullptr) window_->MakeCurrent();
     renderer_.reset();
     font_.reset();
@@ -180,8 +194,9 @@ void BoardWindow::StartScene(const std::string& name) {
             std::make_unique<presentation::BoardScene>(*scheduler_, *tweens_, *random_, o.theme);
         scene_ = still_.get();
     } else if (name == "Match") {
-        match_ = std::make_unique<presentation::MatchScene>(
-            *scheduler_, *tweens_, *audio_, *o.prefs, *o.match, o.theme, o.events, request);
+        match_ = std::make_unique<presentation::MatchScene>(*scheduler_, *tweens_, *audio_,
+                                                            *o.prefs, *o.match, o.theme, o.events,
+                                                            request, device_.get());
         scene_ = &match_->board;
     } else if (name == "Loading") {
         loading_ = std::make_unique<frontend::Loading>(*scheduler_, *manager_, request);
@@ -191,7 +206,7 @@ void BoardWindow::StartScene(const std::string& name) {
             *scheduler_, *tweens_,
             frontend::MenuSceneParts{*audio_, *o.prefs, *manager_, *device_,
                                      core::GameRule::CurrentRule(), o.events, request, o.setupMenus,
-                                     o.localeLanguage, random_->NextBits(), o.battle,
+                                     deviceBinding_->SystemLanguage(), random_->NextBits(), o.battle,
                                      o.networkMenus});
         scene_ = &menu_->board;
     } else {  // "NormalGame"
@@ -204,7 +219,7 @@ void BoardWindow::StartScene(const std::string& name) {
         ++matches_;
         match_ = std::make_unique<presentation::MatchScene>(
             *scheduler_, *tweens_, *audio_, *o.prefs, core::GameRule::CurrentRule(), seed,
-            manager_->themes(), o.events, request);
+            manager_->themes(), o.events, request, device_.get());
         scene_ = &match_->board;
     }
     if (scene_ != nullptr)
@@ -283,7 +298,8 @@ void BoardWindow::Route(platform::GestureInput& input) {
     if (tools_ != nullptr) tools_->Update(input.keys(), window_->drawableSize());
     const bool took = pointer_.Update(*view_.uiRoot, input);
     if (match_ != nullptr) match_->Update(input, took);
-    if (menu_ != nullptr) menu_->Update(input, took);
+    // The back key goes to the running scene through the device bridge.
+    if (device_ != nullptr) device_->Update(clock_.now(), input.backPressed());
 }
 
 void BoardWindow::Step(platform::GestureInput& input) {
@@ -324,6 +340,10 @@ int BoardWindow::Run() {
         input_.Poll(micros(now - start), size.x, size.y);
         // The still board ends on the back key; the other scenes play it (a menu, or leaving).
         if (input_.quitRequested() || (still_ != nullptr && input_.backPressed())) return 0;
+        // A minimised window is the app in the background: the screen may sleep meanwhile.
+        if (device_ != nullptr && input_.minimised() >= 0) {
+            device_->OnApplicationPause(input_.minimised() == 1, clock_.now());
+        }
         Route(input_);
         if (closing_) return 0;
         ApplySceneRequest();

@@ -21,7 +21,9 @@
 
 #include "app/window/developer_tools.hpp"
 #include "core/match_options.hpp"
-#include "frontend/device_bridge.hpp"
+#include "device/ad_privacy.hpp"
+#include "device/device_call_manager.hpp"
+#include "device/device_interface.hpp"
 #include "frontend/game_manager.hpp"
 #include "frontend/loading.hpp"
 #include "frontend/menu_scene.hpp"
@@ -58,10 +60,17 @@ struct BoardWindowOptions {
     bool menus = false;
     platform::Preferences* prefs = nullptr;
     presentation::EventSink events;  // the scenes' event lines
-    /// The internet counts as unreachable (the device bridge's test binding).
-    bool offline = false;
-    /// The language the first run's language menu highlights (0..2).
-    int localeLanguage = 0;
+    /// Which binding of the device services the app uses.
+    struct Device {
+        /// The recording binding (tests and scripts) instead of the desktop's: consent as
+        /// below, every advertisement ready, UTC time from 2025-01-01T00:00:00Z on the clock.
+        bool recording = false;
+        /// No network is reachable (the recording binding).
+        bool offline = false;
+        /// The consent plug-in's answers the recording binding plays.
+        bool consent = true;
+        bool eu = false;
+    } device;
     /// Seeds of the matches started from the menus (each next one adds 1); 0: drawn at random.
     std::uint64_t seed = 0;
     /// Builds the setup menus of the menu scene; none: the game's own (BuildSetupMenus).
@@ -121,7 +130,8 @@ class BoardWindow {
     /// What `tree` prints of the running scene.
     [[nodiscard]] std::vector<std::string> Tree() const;
     [[nodiscard]] frontend::GameManager* manager() { return manager_.get(); }
-    [[nodiscard]] frontend::DeviceBridge* device() { return device_.get(); }
+    /// The device bridge (null for the still board).
+    [[nodiscard]] device::DeviceCallManager* device() { return device_.get(); }
     /// Asks for a scene by name; it starts between this frame and the next.
     void RequestScene(std::string_view name) { pending_ = name; }
     /// Starts the scene asked for, if any.
@@ -165,7 +175,9 @@ class BoardWindow {
     std::unique_ptr<platform::SeededRandom> random_;
     BoardWindowOptions options_;
     std::unique_ptr<frontend::GameManager> manager_;
-    std::unique_ptr<frontend::DeviceBridge> device_;
+    std::unique_ptr<device::DeviceInterface> deviceBinding_;
+    std::unique_ptr<device::AdPrivacy> privacy_;
+    std::unique_ptr<device::DeviceCallManager> device_;
     std::unique_ptr<presentation::BoardScene> still_;
     std::unique_ptr<frontend::Loading> loading_;
     std::unique_ptr<frontend::MenuScene> menu_;

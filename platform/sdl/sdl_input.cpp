@@ -11,6 +11,7 @@ constexpr float kLinesPerNotch = 3.0f;
 void SdlInput::Poll(Micros now, int screenWidth, int screenHeight) {
     BeginFrame();
     exposed_ = false;
+    minimised_ = -1;
     const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
     // Mouse coordinates are window points; on high-density screens the drawable is larger.
     int ww = 1, wh = 1;
@@ -30,6 +31,8 @@ void SdlInput::Poll(Micros now, int screenWidth, int screenHeight) {
                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     exposed_ = true;
                 }
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised_ = 1;
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED) minimised_ = 0;
                 break;
             case SDL_KEYDOWN:
                 // The game's keys by SDL's own names, so scripts and the keyboard agree.

@@ -19,10 +19,13 @@ class SdlInput final : public GestureInput {
     [[nodiscard]] bool quitRequested() const { return quit_; }
     /// The window changed size or was uncovered since the last Poll: draw again.
     [[nodiscard]] bool exposed() const { return exposed_; }
+    /// The window was minimised (1) or restored from it (0) since the last Poll; -1: neither.
+    [[nodiscard]] int minimised() const { return minimised_; }
 
   private:
     bool quit_ = false;
     bool exposed_ = false;
+    int minimised_ = -1;
 };
 
 }  // namespace skyrace::platform::sdl

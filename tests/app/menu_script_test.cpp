@@ -144,8 +144,41 @@ TEST(MenuScript, AMatchStartedFromTheMenuReturnsToItAndOnlyTheQuitMenuEndsTheApp
         "");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "device ApplicationExit"));
+    EXPECT_TRUE(Has(r.out, "device ad ShowBannerAd 0 passed")) << "a local match's banner";
+    EXPECT_TRUE(Has(r.out, "device ad RemoveBannerAd 0 passed")) << "gone as the match is left";
+    EXPECT_EQ(Starting(r.out, "device BackKey").size(), 2u);
     EXPECT_TRUE(Starting(r.out, "ui ").empty()) << "the window closed at the quit menu";
     EXPECT_EQ(Starting(r.out, "scene MainMenu").size(), 3u) << r.out;
+}
+
+TEST(MenuScript, TheWelcomeAdvertisementIsSpacedAcrossRestartsAndNeedsConsent) {
+    ScratchDir dir;
+    const std::string shown = "device ad ShowFullScreenAd 0 passed";
+    const ScriptRun first = RunWindowScript(dir, std::string(kPickEnglish) + "wait 1000\n", "");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(Starting(first.out, shown).size(), 1u) << "the first opening, not the one after it";
+    // The recording binding's clock starts at the same UTC time in every run: 30 minutes later
+    // is still ahead.
+    const ScriptRun again = RunWindowScript(dir, "await panel MainMenu up\nwait 1000\n", "");
+    EXPECT_EQ(Starting(again.out, "device ad ShowFullScreenAd 0 spaced 2025-01-01T00:30:").size(),
+              1u)
+        << again.out;
+    // A time two days ahead (a clock turned back) does not hold it; nor does a damaged one.
+    for (const char* stored : {"2025-01-03T00:00:00Z", "2025-01-01T00:10:00"}) {
+        {
+            platform::SqlitePreferences store(dir / "data" /
+                                              platform::SqlitePreferences::kFileName);
+            store.SetString("WelcomeTime-0", stored);
+            store.Flush();
+        }
+        const ScriptRun r = RunWindowScript(dir, "await panel MainMenu up\nwait 1000\n", "");
+        EXPECT_EQ(Starting(r.out, shown).size(), 1u) << stored;
+        EXPECT_EQ(Starting(r.out, "pref WelcomeTime-0 2025-01-01T00:30:").size(), 1u) << stored;
+    }
+    // Without consent nothing reaches the device, whatever is stored.
+    const ScriptRun none = RunWindowScript(dir, "await panel MainMenu up\nwait 1000\n", "",
+                                           "SKYRACE_DEVICE=recording,noconsent");
+    EXPECT_TRUE(Has(none.out, "device ad ShowFullScreenAd 0 no-consent")) << none.out;
 }
 
 TEST(MenuScript, ADamagedStoreOpensTheMenusOnTheDefaults) {

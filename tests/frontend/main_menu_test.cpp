@@ -11,6 +11,7 @@
 
 #include "core/board.hpp"
 #include "core/render_ids.hpp"
+#include "device/recording_device.hpp"
 #include "frontend/demo_chess.hpp"
 #include "frontend/game_manager.hpp"
 #include "frontend/menu_scene.hpp"
@@ -24,7 +25,7 @@
 namespace skyrace::frontend {
 namespace {
 
-/// A menu scene on its own frame loop, with the test binding of the device bridge.
+/// A menu scene on its own frame loop, with the recording binding of the device services.
 struct Menu {
     explicit Menu(int localeLanguage = 0) : localeLanguage_(localeLanguage) {}
     void Open() {
@@ -101,7 +102,9 @@ struct Menu {
     std::vector<std::string> scenes;
     presentation::EventSink sink = [this](std::string_view l) { lines.emplace_back(l); };
     GameManager manager{prefs, sink};
-    TestDeviceBridge device{sink};
+    device::RecordingDevice binding{clock};
+    device::RecordingPrivacy privacy{clock};
+    device::DeviceCallManager device{binding, privacy, prefs, sink};
     core::GameRule rule;
     net::BattleService* battle = nullptr;  // the network manager; none: no network play
     std::unique_ptr<MenuScene> scene;
@@ -179,20 +182,78 @@ TEST_F(Started, TheBackKeyTogglesTheQuitMenuFromTheMainMenuOnly) {
     EXPECT_EQ(m.Up(), Panels{"MainMenu"}) << "the quit menu closes first";
 }
 
+TEST_F(Started, TheThreeFullScreenMomentsAskTheBridgeAndNoPanelWaitsForThem) {
+    const device::CallRecord& calls = m.binding.record;
+    EXPECT_NEAR(static_cast<double>(calls.LastAt("ShowFullScreenAd 0")), 700'000.0, 34'000.0)
+        << "the welcome moment, 0.7 s after the menu opened";
+    // The first multiplayer moment only starts the ten minutes.
+    platform::Micros clicked = m.clock.now();
+    m.Click("MultiplayerButton");
+    EXPECT_EQ(calls.Count("ShowFullScreenAd 1"), 0);
+    EXPECT_TRUE(m.prefs.HasKey("WelcomeTime-1"));
+    m.Click("MultiBackButton");
+    m.binding.ShiftTime(11 * 60);
+    clicked = m.clock.now();
+    m.Click("MultiplayerButton");
+    ASSERT_EQ(calls.Count("ShowFullScreenAd 1"), 1);
+    EXPECT_NEAR(static_cast<double>(calls.LastAt("ShowFullScreenAd 1") - clicked), 500'000.0,
+                34'000.0);
+    // The advertisement never reports that it closed, and the menu goes on regardless.
+    m.Click("MultiBackButton");
+    EXPECT_EQ(m.Up(), Panels{"MainMenu"});
+    // Back from the network menus after a lost connection: the disconnect moment, once.
+    m.scene->gui->showDisconnectAd = true;
+    m.scene->gui->OnClickBackFromNetworkUI();
+    m.scene->gui->OnClickBackFromNetworkUI();
+    m.Run(1.0);
+    EXPECT_EQ(calls.Count("ShowFullScreenAd 2"), 1);
+}
+
+TEST_F(Started, ThePrivacyButtonShowsOnlyToUsersInTheUnionOnceConsentIsSettled) {
+    const auto shown = [&] {
+        return Menu::Find(m.scene->board.uiRoot, "PrivacyButton")->activeSelf();
+    };
+    m.Click("OptionButton");
+    EXPECT_FALSE(shown()) << "outside the union";
+    m.Click("OptionBackButton");
+    m.privacy.eu = true;
+    m.Click("OptionButton");
+    ASSERT_TRUE(shown());
+    m.Click("PrivacyButton");
+    EXPECT_EQ(m.privacy.record.Count("ChangePrivacy"), 1);
+    m.Click("OptionBackButton");
+    m.privacy.initialized = false;
+    m.Click("OptionButton");
+    EXPECT_FALSE(shown()) << "consent not settled";
+}
+
+TEST_F(Started, TheBackKeyAndTheTabletFlagGoThroughTheDeviceBridge) {
+    m.device.Update(m.clock.now(), true);
+    m.Run(0.5);
+    EXPECT_EQ(m.Up(), Panels{"QuitMenu"});
+    m.scene->SetScreenSize(1280, 720);
+    EXPECT_TRUE(m.device.isTabletResolution);
+    m.scene->SetScreenSize(720, 1280);
+    EXPECT_FALSE(m.device.isTabletResolution);
+    m.loop.reset();
+    m.scene.reset();
+    EXPECT_FALSE(m.device.backKey) << "the scene took its handler with it";
+}
+
 TEST_F(Started, AStoredNegativeOfflineCountRefusesAtOnceAndAConnectionResetsIt) {
     m.prefs.SetInt("NoInternetTimes", -5);
-    m.device.reachable = false;
+    m.binding.reachable = false;
     m.Click("MultiplayerButton");
     EXPECT_EQ(m.Up(), Panels{"NoInternetMenu"});
     EXPECT_EQ(m.prefs.GetInt("NoInternetTimes"), 101);
     m.Click("NoInternetConfirm");
     EXPECT_EQ(m.Up(), Panels{"MainMenu"});
-    m.device.reachable = true;
+    m.binding.reachable = true;
     m.Click("MultiplayerButton");
     EXPECT_EQ(m.Up(), Panels{"MultiMenu"});
     EXPECT_EQ(m.prefs.GetInt("NoInternetTimes"), 0);
     m.Click("MultiBackButton");
-    m.device.reachable = false;
+    m.binding.reachable = false;
     m.Click("MultiplayerButton");
     EXPECT_EQ(m.scene->gui->noInternet().enterTimes, 1);
     EXPECT_EQ(NoInternetMenu::MessageKey(1), "k_noInternetMessage");

@@ -2,7 +2,8 @@
 // A match scene with the real HUD and pick controls on virtual time, the way the window builds
 // it: a core::Match whose HUD, confirm panel and pick label ports are the presentation's, the
 // widgets below "UI Root" laid out for a screen, and a scripted finger pressing them through
-// UIPointer, so that every press takes the widgets' own path.
+// UIPointer, so that every press takes the widgets' own path. The device bridge is the recording
+// binding's, so the advertisement calls of the match are seen as the device gets them.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "core/match.hpp"
+#include "device/device_call_manager.hpp"
+#include "device/recording_device.hpp"
 #include "platform/audio.hpp"
 #include "platform/frame_loop.hpp"
 #include "platform/input.hpp"
@@ -46,6 +49,7 @@ class HudMatch {
             uiRoot, scheduler, tweens, audio, prefs, localisation,
             [this](std::string_view line) { events.emplace_back(line); },
             [this](std::string_view scene) { scenes.emplace_back(scene); }, 0);
+        hud->device = &device;
         pick = std::make_unique<PickControls>(
             hud->pickLayer(), root, clock, localisation,
             [this](std::string_view line) { events.emplace_back(line); }, pivot, camera);
@@ -135,6 +139,9 @@ class HudMatch {
     platform::Node& pivot = root.AddChild("Camera Pivot");
     platform::Node& camera = pivot.AddChild("Main Camera");
     platform::MemoryPreferences prefs;
+    device::RecordingDevice binding{clock};
+    device::RecordingPrivacy privacy{clock};
+    device::DeviceCallManager device{binding, privacy, prefs};
     platform::Localisation localisation{prefs};
     platform::SilentAudio audio;
     std::vector<std::string> events;

@@ -28,6 +28,9 @@ float TagX(const HudMatch& m, int colour) {
 TEST(MatchHud, ShowsTheOrderTurnsMessagesAndPlacesOfAWholeMatchThenLeavesForTheMainMenu) {
     // Play order by the first rolls: Blue 6, Green 5, Red 4, Yellow 3.
     HudMatch m(kComputers, {4, 5, 6, 3});
+    // A local match shows the banner and preloads a full-screen advertisement as it starts.
+    EXPECT_EQ(m.binding.record.Count("ShowBannerAd 0"), 1);
+    EXPECT_EQ(m.binding.record.Count("LoadFullScreenAd 0"), 1);
     m.match->Start();
     ASSERT_EQ(m.hud->numberOfPlayer(), 4);
     EXPECT_EQ(m.hud->sequenceOrder().localPosition(), glm::vec3(-210.0f, 165.0f, 0.0f));
@@ -79,8 +82,11 @@ TEST(MatchHud, ShowsTheOrderTurnsMessagesAndPlacesOfAWholeMatchThenLeavesForTheM
     m.hud->BackKey();
     m.RunFor(0.5);
     EXPECT_FALSE(m.hud->optionMenu().showing());
+    EXPECT_EQ(m.binding.record.Count("LoadFullScreenAd 0"), 2) << "again at the game's end";
+    EXPECT_EQ(m.binding.record.Count("RemoveBannerAd 0"), 0);
     m.Tap("Okay");
     EXPECT_EQ(m.scenes, std::vector<std::string>{"MainMenu"});
+    EXPECT_EQ(m.binding.record.Count("RemoveBannerAd 0"), 1) << "the banner goes with the match";
 }
 
 TEST(MatchHud, TheOptionMenuBlocksBoardTouchButNotTheMatch) {

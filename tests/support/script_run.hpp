@@ -20,18 +20,21 @@ struct ScriptRun {
 
 /// `skyrace --events --size 96x54 --data-dir DIR/data ARGS --script DIR/script.txt` (without the
 /// `--size` when ARGS give one), with the environment settings `env` ("NAME=value ..." or "").
+/// The device services are the recording binding (a network reachable, consent given, outside
+/// the European Union) unless `env` says otherwise, so no run depends on the machine's network
+/// or opens a browser.
 inline ScriptRun RunWindowScript(const ScratchDir& dir, const std::string& script,
                                  const std::string& args, const std::string& env = {}) {
     const std::string file = (dir / "script.txt").string();
     std::ofstream(file) << script;
     ScriptRun r;
-    r.out =
-        RunShell("cd '" + dir.path().string() + "' && env SDL_VIDEODRIVER=offscreen " +
-                     "SDL_AUDIODRIVER=dummy " + env + " timeout 600 '" SKYRACE_BINARY "' --events" +
-                     (args.find("--size") == std::string::npos ? " --size 96x54" : "") +
-                     " --data-dir '" + (dir / "data").string() + "' " + args + " --script '" +
-                     file + "' 2>'" + (dir / "err.txt").string() + "'",
-                 &r.status);
+    r.out = RunShell("cd '" + dir.path().string() + "' && env SDL_VIDEODRIVER=offscreen " +
+                         "SDL_AUDIODRIVER=dummy SKYRACE_DEVICE=recording " + env +
+                         " timeout 600 '" SKYRACE_BINARY "' --events" +
+                         (args.find("--size") == std::string::npos ? " --size 96x54" : "") +
+                         " --data-dir '" + (dir / "data").string() + "' " + args + " --script '" +
+                         file + "' 2>'" + (dir / "err.txt").string() + "'",
+                     &r.status);
     std::ifstream in(dir / "err.txt");
     std::stringstream err;
     err << in.rdbuf();
