@@ -143,6 +143,8 @@ class GameController {
     /// Shows the end of the roll: the bonus label and the third-six penalty. True when the turn
     /// passed because of the penalty.
     [[nodiscard]] bool PenaltyPassed() const;
+    /// When a wait for another device's decision that starts now gives up.
+    [[nodiscard]] platform::Micros RemoteDecisionDeadline() const;
     /// The timeline moves on to the colour the state has on turn.
     void FollowTurn();
     [[nodiscard]] std::string_view ColorKey(PlayerColor c, int kind) const;
