@@ -26,6 +26,7 @@ GameNetworkControl::GameNetworkControl(platform::NetworkFactory& factory,
                            [this] { return std::make_unique<NetPlayerData>(*this); });
     layer_.onListening = [this](std::uint16_t p) { Event("listening " + std::to_string(p)); };
     layer_.onAddPlayer = [this](ConnectionId c, int seat) { AddRoomPlayer(c, seat); };
+    layer_.onReady = [this](int seat) { Event("ready " + std::to_string(seat)); };
     layer_.onAllReady = [this] {
         Event("start");
         if (playerNumberCount < 2) {

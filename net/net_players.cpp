@@ -113,8 +113,10 @@ std::optional<WireError> GameRoomData::ReadDeltaState(std::span<const std::uint8
     ApplyDelta(block.value(), copy_);
     if (block.value().mask & GameRoomDataState::kPlayerNameBit)
         ChangePlayerNameLabel(copy_.values.playerName);
-    if (copy_.lobby && copy_.lobby->readyToBegin && isLocalPlayer())
+    const bool ready = copy_.lobby && copy_.lobby->readyToBegin;
+    if (ready && !wasReady_ && isLocalPlayer())
         control_.Event("ready " + std::to_string(copy_.lobby->seat));
+    wasReady_ = ready;
     return std::nullopt;
 }
 

@@ -54,6 +54,7 @@ class GameRoomData final : public NetObject {
     GameRoomDataState state_;  // host
     GameRoomBlock copy_;       // client
     bool changingLabel_ = false;
+    bool wasReady_ = false;                // client: the ready flag of the last block
     platform::Node node_{"GameRoomData"};  // owns the delayed ready signal
 };
 

@@ -709,6 +709,7 @@ void NetworkLayer::MarkReady(ConnectionId id) {
     if (c == nullptr || c->ready) return;
     c->ready = true;
     if (c->lobbyPlayer != nullptr) c->lobbyPlayer->MarkDirty();
+    if (onReady) onReady(c->seat);
     CheckAllReady();
 }
 

@@ -165,6 +165,8 @@ class NetworkLayer {
     std::function<void(std::uint16_t port)> onListening;
     /// Host: a connection took lobby seat `seat` (the local client first).
     std::function<void(ConnectionId, int seat)> onAddPlayer;
+    /// Host: the device in `seat` is ready to begin.
+    std::function<void(int seat)> onReady;
     /// Host: every seat is taken and every seat is ready.
     std::function<void()> onAllReady;
     /// Every device: change to `scene`; call SceneLoaded() once it is loaded.

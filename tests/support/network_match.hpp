@@ -29,6 +29,7 @@ struct NetworkMatch {
         options.seed = seed;
         options.rule = ruleSlot;
         logs.resize(static_cast<std::size_t>(devices));
+        messages.resize(static_cast<std::size_t>(devices));
         matches.resize(static_cast<std::size_t>(devices));
         net.Open();
     }
@@ -43,6 +44,9 @@ struct NetworkMatch {
                 if (l.rfind("message ", 0) != 0) log.emplace_back(l);  // messages are local
             },
             control.matchHub());
+        control.matchHub()->message = [this, d](const std::string& text, float) {
+            messages[static_cast<std::size_t>(d)].push_back(text);
+        };
         control.StartMatchScene(m->match().centre, m->config(), {});
         m->Start();
     }
@@ -67,6 +71,7 @@ struct NetworkMatch {
     platform::MemoryPreferences prefs;
     std::vector<std::unique_ptr<HeadlessMatch>> matches;
     std::vector<std::vector<std::string>> logs;
+    std::vector<std::vector<std::string>> messages;  // the hubs' on-screen messages
     NetDevices net;
 };
 
