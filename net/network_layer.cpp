@@ -9,7 +9,6 @@ namespace skyrace::net {
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = 4;
 /// Connections beyond the seats that the transport still accepts, so that a device arriving at
 /// a full room hears why it is turned away.
 constexpr int kSpareConnections = 4;
@@ -59,45 +58,6 @@ std::string FromClientReason(LayerMessageType t) {
 }
 
 }  // namespace
-
-// ---- Frames ----------------------------------------------------------------------------------
-
-std::vector<std::uint8_t> EncodeFrame(MessageKind kind, std::uint32_t callId, std::uint32_t netId,
-                                      std::span<const std::uint8_t> arguments) {
-    WireWriter w;
-    w.WriteUInt16(0);
-    w.WriteUInt16(static_cast<std::uint16_t>(kind));
-    w.WritePacked(callId);
-    w.WritePacked(netId);
-    auto& bytes = w.bytes();
-    bytes.insert(bytes.end(), arguments.begin(), arguments.end());
-    const auto length = static_cast<std::uint16_t>(bytes.size() - kHeaderBytes);
-    bytes[0] = static_cast<std::uint8_t>(length);
-    bytes[1] = static_cast<std::uint8_t>(length >> 8);
-    return std::move(bytes);
-}
-
-Result<FrameHeader> ReadFrameHeader(std::span<const std::uint8_t> frame) {
-    WireReader r(frame);
-    const std::uint16_t length = r.ReadUInt16();
-    const std::uint16_t kind = r.ReadUInt16();
-    if (!r.ok()) return *r.error();
-    if (length != frame.size() - kHeaderBytes) {
-        return WireError{WireErrorKind::LengthMismatch, "", static_cast<double>(length),
-                         static_cast<double>(frame.size() - kHeaderBytes)};
-    }
-    if (kind != static_cast<std::uint16_t>(MessageKind::Command) &&
-        kind != static_cast<std::uint16_t>(MessageKind::RemoteCall)) {
-        return WireError{WireErrorKind::UnknownKind, "", static_cast<double>(kind)};
-    }
-    FrameHeader h;
-    h.kind = static_cast<MessageKind>(kind);
-    h.callId = r.ReadPacked();
-    h.netId = r.ReadPacked();
-    if (!r.ok()) return *r.error();
-    h.arguments = r.rest();
-    return h;
-}
 
 // ---- Bookkeeping codec -----------------------------------------------------------------------
 

@@ -102,20 +102,6 @@ class NetObject {
     NetworkLayer* layer_ = nullptr;
 };
 
-/// The frame of a game message for any call id, for calls added beside the wire tables (the
-/// arguments are written by the caller).
-[[nodiscard]] std::vector<std::uint8_t> EncodeFrame(MessageKind kind, std::uint32_t callId,
-                                                    std::uint32_t netId,
-                                                    std::span<const std::uint8_t> arguments);
-/// The call id, target network id and arguments of a frame, checking only the header.
-struct FrameHeader {
-    MessageKind kind = MessageKind::Command;
-    std::uint32_t callId = 0;
-    std::uint32_t netId = 0;
-    std::span<const std::uint8_t> arguments;
-};
-[[nodiscard]] Result<FrameHeader> ReadFrameHeader(std::span<const std::uint8_t> frame);
-
 // ---- Bookkeeping messages (channel 1) -------------------------------------------------------
 
 inline constexpr std::uint8_t kLayerVersion = 1;
