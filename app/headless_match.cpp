@@ -182,6 +182,10 @@ core::Match& HeadlessMatch::match() const {
     return *impl_->match;
 }
 
+core::GameRule& HeadlessMatch::config() {
+    return impl_->setup.config;
+}
+
 const core::GameRule& HeadlessMatch::config() const {
     return impl_->setup.config;
 }

@@ -69,6 +69,8 @@ class HeadlessMatch {
     [[nodiscard]] bool done() const;
     [[nodiscard]] core::Match& match() const;
     [[nodiscard]] const core::GameRule& config() const;
+    /// The configuration the match plays by; a network client's hub replaces it with the host's.
+    [[nodiscard]] core::GameRule& config();
 
     /// FNV-1a over colour, number, cell and finished flag of every piece in play.
     [[nodiscard]] std::uint64_t hash() const;

@@ -22,6 +22,10 @@ class CentreGameControl {
     /// animations in step, so the barrier normally opens within a frame or two; a device that
     /// left is dropped from it by the host.
     static constexpr double kBarrierTimeoutSeconds = 20.0;
+    /// How long a device waits for another device's decision (its stop of the dice, its move)
+    /// once the barrier has opened. A person may think a while; a device that left is taken
+    /// over by the host's computer player long before this.
+    static constexpr double kRemoteDecisionTimeoutSeconds = 90.0;
 
     /// `dice` draws the local match's numbers and the host's numbers; `hub` is null in a local
     /// match.
@@ -85,9 +89,13 @@ class CentreGameControl {
     [[nodiscard]] bool OnTurn(PlayerColor playerColor) const;
     /// Applies a touch to the colour's player (validated: colour on turn, cell on the board).
     void ApplyTouch(PlayerColor playerColor, int touchedNumber, bool isManualAction);
-    /// A wait on another device timed out: tells the player and ends the awaiting task.
+
+  public:
+    /// A wait on another device timed out: tells the player ("Timeout") and ends the task that
+    /// awaits it (the turn engine): the match stops on this device.
     [[nodiscard]] platform::Task GiveUpWaiting();
 
+  private:
     GameController& control_;
     RollDice& dice_;
     NetworkHub* hub_;

@@ -158,6 +158,11 @@ int GameController::NumberOfChessCanRaise(PlayerColor c) const {
     return core::NumberOfChessCanRaise(rule->startNumber, state_.dice[c]);
 }
 
+platform::Micros GameController::RemoteDecisionDeadline() const {
+    return context_.scheduler.clock().now() +
+           platform::ToMicros(CentreGameControl::kRemoteDecisionTimeoutSeconds);
+}
+
 bool GameController::MasterCheckPlayerLogout() {
     if (centre == nullptr || !centre->isMaster) return false;
     const PlayerColor c = currentPlayer();

@@ -160,6 +160,8 @@ class GameController {
     [[nodiscard]] bool PenaltyPassed() const;
     /// Puts the state and the pieces where `startFrom` has them.
     void Restore(const MatchState& from);
+    /// When a wait for another device's decision that starts now gives up.
+    [[nodiscard]] platform::Micros RemoteDecisionDeadline() const;
     /// The timeline moves on to the colour the state has on turn.
     void FollowTurn();
     [[nodiscard]] std::string_view ColorKey(PlayerColor c, int kind) const;

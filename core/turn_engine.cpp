@@ -102,8 +102,10 @@ platform::Task GameController::RollDice(PlayerColor c) {
     dice.Roll();
     co_await NextFrame();
     if (remote) {
+        const platform::Micros giveUpAt = RemoteDecisionDeadline();
         while (dice.rolling()) {
             if (MasterCheckPlayerLogout()) centre->StopRollingDice();
+            if (context_.scheduler.clock().now() >= giveUpAt) co_await centre->GiveUpWaiting();
             co_await NextFrame();
         }
     } else if (manual) {
@@ -215,7 +217,12 @@ platform::Task GameController::ChessMove(PlayerColor c) {
             centre->AllowTouchColor(c);
         }
     }
+    const bool awaitsAnotherDevice =
+        !computerPlays && !(state_.IsHuman(c) && centre->isLocalPlayer(c));
+    const platform::Micros giveUpAt = RemoteDecisionDeadline();
     while (true) {
+        if (awaitsAnotherDevice && !computerPlays && context_.scheduler.clock().now() >= giveUpAt)
+            co_await centre->GiveUpWaiting();
         if (!computerPlays && MasterCheckPlayerLogout()) {
             computerPlays = true;
             co_await computerMove();

@@ -53,31 +53,20 @@ static_assert(IdsTakeFiveBytes());
 template <class Accepts>
 Result<GameMessage> Decode(std::span<const std::uint8_t> bytes, Accepts&& accepts,
                            std::string_view targetName) {
-    WireReader r(bytes);
-    const std::uint16_t length = r.ReadUInt16();
-    const std::uint16_t kind = r.ReadUInt16();
-    if (!r.ok()) return *r.error();
-    if (length != bytes.size() - kHeaderBytes) {
-        return WireError{WireErrorKind::LengthMismatch, "", static_cast<double>(length),
-                         static_cast<double>(bytes.size() - kHeaderBytes)};
-    }
-    if (kind != static_cast<std::uint16_t>(MessageKind::Command) &&
-        kind != static_cast<std::uint16_t>(MessageKind::RemoteCall)) {
-        return WireError{WireErrorKind::UnknownKind, "", static_cast<double>(kind)};
-    }
-    const std::uint32_t id = r.ReadPacked();
+    auto header = ReadFrameHeader(bytes);
+    if (!header.ok()) return header.error();
+    const FrameHeader& h = header.value();
     GameMessage message;
-    message.netId = r.ReadPacked();
-    if (!r.ok()) return *r.error();
+    message.netId = h.netId;
+    WireReader r(h.arguments);
     for (std::size_t i = 0; i < kCalls; ++i) {
         const CallInfo& info = kInfos[i];
-        if (info.id != id || static_cast<std::uint16_t>(info.kind) != kind || !accepts(info))
-            continue;
+        if (info.id != h.callId || info.kind != h.kind || !accepts(info)) continue;
         message.call = kDecoders[i](r);
         if (auto failure = r.Finish()) return *failure;
         return message;
     }
-    return WireError{WireErrorKind::UnknownId, targetName, static_cast<double>(id)};
+    return WireError{WireErrorKind::UnknownId, targetName, static_cast<double>(h.callId)};
 }
 
 }  // namespace
@@ -104,17 +93,49 @@ std::optional<WireCall> CallNamed(std::string_view method) {
 Result<std::vector<std::uint8_t>> EncodeMessage(const GameMessage& message) {
     const CallInfo& info = InfoOf(message.call);
     WireWriter w;
-    w.WriteUInt16(0);  // length, filled in below
-    w.WriteUInt16(static_cast<std::uint16_t>(info.kind));
-    w.WritePacked(info.id);
-    w.WritePacked(message.netId);
     std::visit([&](const auto& call) { WriteFields(w, call); }, message.call);
+    auto arguments = std::move(w).Take();
+    if (!arguments.ok()) return arguments.error();
+    return EncodeFrame(info.kind, info.id, message.netId, arguments.value());
+}
+
+std::vector<std::uint8_t> EncodeFrame(MessageKind kind, std::uint32_t callId, std::uint32_t netId,
+                                      std::span<const std::uint8_t> arguments) {
+    WireWriter w;
+    w.WriteUInt16(0);  // length, filled in below
+    w.WriteUInt16(static_cast<std::uint16_t>(kind));
+    w.WritePacked(callId);
+    w.WritePacked(netId);
+    auto& bytes = w.bytes();
+    bytes.insert(bytes.end(), arguments.begin(), arguments.end());
     // The longest message (a string of kStringLimit - 1 bytes and a float) stays far below the
     // 16-bit length field's limit.
-    const auto length = static_cast<std::uint16_t>(w.bytes().size() - kHeaderBytes);
-    w.bytes()[0] = static_cast<std::uint8_t>(length);
-    w.bytes()[1] = static_cast<std::uint8_t>(length >> 8);
-    return std::move(w).Take();
+    const auto length = static_cast<std::uint16_t>(bytes.size() - kHeaderBytes);
+    bytes[0] = static_cast<std::uint8_t>(length);
+    bytes[1] = static_cast<std::uint8_t>(length >> 8);
+    return std::move(bytes);
+}
+
+Result<FrameHeader> ReadFrameHeader(std::span<const std::uint8_t> frame) {
+    WireReader r(frame);
+    const std::uint16_t length = r.ReadUInt16();
+    const std::uint16_t kind = r.ReadUInt16();
+    if (!r.ok()) return *r.error();
+    if (length != frame.size() - kHeaderBytes) {
+        return WireError{WireErrorKind::LengthMismatch, "", static_cast<double>(length),
+                         static_cast<double>(frame.size() - kHeaderBytes)};
+    }
+    if (kind != static_cast<std::uint16_t>(MessageKind::Command) &&
+        kind != static_cast<std::uint16_t>(MessageKind::RemoteCall)) {
+        return WireError{WireErrorKind::UnknownKind, "", static_cast<double>(kind)};
+    }
+    FrameHeader h;
+    h.kind = static_cast<MessageKind>(kind);
+    h.callId = r.ReadPacked();
+    h.netId = r.ReadPacked();
+    if (!r.ok()) return *r.error();
+    h.arguments = r.rest();
+    return h;
 }
 
 Result<GameMessage> DecodeMessage(std::span<const std::uint8_t> bytes, TargetClass target) {

@@ -407,6 +407,22 @@ struct GameMessage {
 /// The frame of a message; refuses only strings of kStringLimit bytes or more.
 [[nodiscard]] Result<std::vector<std::uint8_t>> EncodeMessage(const GameMessage& message);
 
+/// The frame of a call by id, with its arguments already encoded (also for calls added beside
+/// the tables above).
+[[nodiscard]] std::vector<std::uint8_t> EncodeFrame(MessageKind kind, std::uint32_t callId,
+                                                    std::uint32_t netId,
+                                                    std::span<const std::uint8_t> arguments);
+
+/// A frame's header: Truncated, LengthMismatch or UnknownKind, else the kind, the call id, the
+/// target's network id and the argument bytes (not looked at).
+struct FrameHeader {
+    MessageKind kind = MessageKind::Command;
+    std::uint32_t callId = 0;
+    std::uint32_t netId = 0;
+    std::span<const std::uint8_t> arguments;
+};
+[[nodiscard]] Result<FrameHeader> ReadFrameHeader(std::span<const std::uint8_t> frame);
+
 /// Bytes to values, for an object of class `target`: Truncated, LengthMismatch, UnknownKind,
 /// UnknownId (no call of the frame's kind with that id on `target`), StringTooLong or
 /// TrailingBytes. No range is checked here.

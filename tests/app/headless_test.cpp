@@ -13,9 +13,9 @@
 
 #include "app/bench_signature.hpp"
 #include "app/headless_match.hpp"
-#include "net/relay_network.hpp"
 #include "platform/memory_preferences.hpp"
 #include "platform/seeded_random.hpp"
+#include "tests/support/network_match.hpp"
 #include "tests/support/run_command.hpp"
 #include "tests/support/scratch_dir.hpp"
 
@@ -126,53 +126,7 @@ TEST(Headless, ScriptedDiceComeFirst) {
 
 // ---- Several devices on one in-process network. ----
 
-/// Devices 0..n-1 (0 hosts) playing one match; persons' seats belong to the devices in seat
-/// order. Each device keeps its own log of rolls, touches and wins.
-struct NetworkMatch {
-    NetworkMatch(int devices, std::uint64_t seed, std::array<PlayerType, 4> players)
-        : hostRandom(seed), hostDice(hostRandom), net(devices, hostDice) {
-        HeadlessOptions o;
-        o.players = players;
-        o.seed = seed;
-        logs.resize(static_cast<std::size_t>(devices));
-        for (int d = 0; d < devices; ++d) {
-            auto& log = logs[static_cast<std::size_t>(d)];
-            matches.push_back(std::make_unique<HeadlessMatch>(
-                o, prefs,
-                [&log](std::string_view l) {
-                    if (l.rfind("message ", 0) != 0) log.emplace_back(l);  // messages are local
-                },
-                &net.hub(d)));
-            net.Attach(d, matches.back()->match().centre);
-        }
-        net.Begin(matches[0]->config());
-        for (auto& m : matches)
-            m->Start();
-    }
-
-    /// Runs every present device frame by frame, delivering messages between frames.
-    bool Run(std::uint64_t maxFrames, int leaver = -1, std::uint64_t leaveAt = 0) {
-        for (std::uint64_t f = 0; f < maxFrames; ++f) {
-            if (f == leaveAt && leaver > 0) net.Leave(leaver);
-            bool allDone = true;
-            for (int d = 0; d < net.devices(); ++d) {
-                if (!net.present(d)) continue;
-                matches[static_cast<std::size_t>(d)]->Frame();
-                allDone = allDone && matches[static_cast<std::size_t>(d)]->done();
-            }
-            net.Deliver();
-            if (allDone) return true;
-        }
-        return false;
-    }
-
-    platform::MemoryPreferences prefs;
-    platform::SeededRandom hostRandom;
-    core::RollDice hostDice;
-    net::RelayNetwork net;
-    std::vector<std::unique_ptr<HeadlessMatch>> matches;
-    std::vector<std::vector<std::string>> logs;
-};
+using test_support::NetworkMatch;
 
 struct NetworkCase {
     const char* name;

@@ -1,4 +1,4 @@
-// Network matches on the in-process relay: the waits on other devices give up after their
+// Network matches on the in-process network: the waits on other devices give up after their
 // time-outs, and a match's objects can be destroyed in any order mid-play.
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "core/match.hpp"
-#include "net/relay_network.hpp"
 #include "platform/frame_loop.hpp"
 #include "platform/memory_preferences.hpp"
 #include "platform/seeded_random.hpp"
+#include "tests/support/net_devices.hpp"
 
 namespace skyrace::core {
 namespace {
 
-using net::RelayNetwork;
+using test_support::NetDevices;
 
 struct KeysHud : HudPort {
     void ShowMessage(std::string_view key) override { keys.emplace_back(key); }
@@ -29,21 +29,23 @@ struct KeysHud : HudPort {
     bool gameOver = false;
 };
 
+constexpr int kFramesPerSecond = platform::Clock::kDefaultFrameRate;
+
 /// One device of a network match. Every part is held on its own so that a test can destroy
 /// them in any order.
 struct Device {
-    Device(RelayNetwork& net, int d, const GameRule& config)
+    Device(int d, const GameRule& config, NetworkHub* hub)
         : random(std::make_unique<platform::SeededRandom>(static_cast<std::uint64_t>(d) + 1)),
           dice(std::make_unique<RollDice>(*random)),
           scheduler(std::make_unique<platform::Scheduler>(clock)),
           tweens(std::make_unique<platform::Tweens>(clock)),
           root(std::make_unique<platform::Node>("Root")),
-          loop(std::make_unique<platform::FrameLoop>(clock, *scheduler, *tweens, *root)) {
+          loop(std::make_unique<platform::FrameLoop>(clock, *scheduler, *tweens, *root)),
+          config(config) {
         Ports ports = Ports::Null();
         ports.hud = &hud;
         match =
-            std::make_unique<Match>(*scheduler, *tweens, *root, config, ports, *dice, &net.hub(d));
-        net.Attach(d, match->centre);
+            std::make_unique<Match>(*scheduler, *tweens, *root, this->config, ports, *dice, hub);
     }
 
     platform::Clock clock;
@@ -54,14 +56,16 @@ struct Device {
     std::unique_ptr<platform::Tweens> tweens;
     std::unique_ptr<platform::Node> root;
     std::unique_ptr<platform::FrameLoop> loop;
+    GameRule config;
     std::unique_ptr<Match> match;
 };
 
 /// Two devices (the host and one more) playing Red and Green as persons, Blue as the
 /// computer. Nobody touches for the persons: the match goes as far as the dice and the computer
-/// take it.
+/// take it. The devices' matches start when the lobby loads the match scene.
 struct TwoDevices {
-    TwoDevices() : hostRandom(5), hostDice(hostRandom) {
+    /// With `hostStartsHub` false the host's hub never starts: it never sends its opening.
+    explicit TwoDevices(bool hostStartsHub = true) : hostStartsHub(hostStartsHub) {
         platform::MemoryPreferences prefs;
         config.LoadRule(0, prefs);
         config.isAutoRoll = true;
@@ -70,39 +74,48 @@ struct TwoDevices {
                                                    PlayerType::AI, PlayerType::None};
         for (PlayerColor c = 0; c < kColors; ++c)
             config.SetPlayer(c, players[c]);
-        net = std::make_unique<RelayNetwork>(2, hostDice);
-        for (int d = 0; d < 2; ++d)
-            devices.push_back(std::make_unique<Device>(*net, d, config));
+        devices.resize(2);
+        net = std::make_unique<NetDevices>(2, [this](int d, net::GameNetworkControl& control) {
+            auto& device = devices[static_cast<std::size_t>(d)];
+            device = std::make_unique<Device>(d, config, control.matchHub());
+            if (d != 0 || this->hostStartsHub)
+                control.StartMatchScene(device->match->centre, device->config, {});
+            device->match->Start();
+        });
+        net->Open();
+        net->UpdateUntil([this] { return devices[0] && devices[1]; });
     }
 
+    /// Runs until both devices know their colours.
     void Begin() {
-        net->Begin(config);
-        for (auto& d : devices)
-            d->match->Start();
+        for (int f = 0; f < 60 * kFramesPerSecond; ++f) {
+            if (devices[0]->match->centre.hub()->allPlayersInitialized() &&
+                devices[1]->match->centre.hub()->allPlayersInitialized())
+                return;
+            Run(1);
+        }
+        FAIL() << "the devices never learnt their colours";
     }
 
-    /// Runs the devices in `which` for `frames` frames, delivering messages between frames.
+    /// Runs the devices in `which` for `frames` frames: each its match, then its network.
     void Run(int frames, std::vector<int> which = {0, 1}) {
         for (int f = 0; f < frames; ++f) {
-            for (int d : which)
+            for (int d : which) {
                 devices[static_cast<std::size_t>(d)]->loop->Frame();
-            net->Deliver();
+                net->controls[static_cast<std::size_t>(d)]->Update(
+                    platform::Clock::kDefaultFrameStep);
+            }
         }
     }
 
-    platform::SeededRandom hostRandom;
-    RollDice hostDice;
+    bool hostStartsHub;
     GameRule config;
-    std::unique_ptr<RelayNetwork> net;
     std::vector<std::unique_ptr<Device>> devices;
+    std::unique_ptr<NetDevices> net;
 };
 
-constexpr int kFramesPerSecond = platform::Clock::kDefaultFrameRate;
-
 TEST(NetworkWait, DeviceThatNeverLearnsItsColourGivesUpAfterTheLoginTimeOut) {
-    TwoDevices m;
-    for (auto& d : m.devices)
-        d->match->Start();  // the host never sends its opening
+    TwoDevices m(false);  // the host never sends its opening
     const int timeout =
         static_cast<int>(CentreGameControl::kLoginTimeoutSeconds) * kFramesPerSecond;
     m.Run(timeout - 2);

@@ -1,0 +1,209 @@
+// Network matches over the in-process network and the real networking layer: seeded matches end
+// alike on every device, devices and the host leave, the host refuses what a device may not
+// send, a full room turns the next device away, and discovery hears only its own game.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "net/discovery_payload.hpp"
+#include "net/game_network_control.hpp"
+#include "net/network_address_control.hpp"
+#include "tests/support/net_devices.hpp"
+#include "tests/support/network_match.hpp"
+
+namespace skyrace::net {
+namespace {
+
+using core::PlayerType;
+using test_support::NetDevices;
+using test_support::NetworkMatch;
+
+constexpr PlayerType H = PlayerType::Human;
+constexpr PlayerType A = PlayerType::AI;
+constexpr PlayerType N = PlayerType::None;
+constexpr std::uint64_t kMaxFrames = 2'000'000;
+
+struct MatchCase {
+    const char* name;
+    int devices;
+    std::array<PlayerType, 4> players;
+    int ruleSlot;
+    std::uint64_t seed;
+};
+
+class NetworkMatches : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(NetworkMatches, EndWithTheSameStateOnEveryDevice) {
+    const MatchCase& t = GetParam();
+    NetworkMatch m(t.devices, t.seed, t.players, t.ruleSlot);
+    ASSERT_TRUE(m.Run(kMaxFrames)) << "the match did not end";
+    for (int d = 1; d < t.devices; ++d) {
+        const auto i = static_cast<std::size_t>(d);
+        EXPECT_EQ(m.matches[i]->match().control.state().Hash(),
+                  m.matches[0]->match().control.state().Hash())
+            << "device " << d;
+        EXPECT_EQ(m.logs[i], m.logs[0]) << "device " << d;
+    }
+    for (int d = 0; d < t.devices; ++d) {
+        EXPECT_TRUE(m.net.controls[static_cast<std::size_t>(d)]->layer().drops().empty())
+            << "device " << d << " dropped a message";
+        EXPECT_TRUE(m.net.Saw(d, "seat " + std::to_string(d))) << "lobby seats in join order";
+    }
+    EXPECT_TRUE(m.net.Saw(0, "listening " + std::to_string(m.net.controls[0]->layer().port())));
+    EXPECT_TRUE(m.net.Saw(0, "start"));
+    for (int d = 1; d < t.devices; ++d) {
+        EXPECT_TRUE(m.net.Saw(0, "ready " + std::to_string(d)));
+        EXPECT_TRUE(m.net.Saw(d, "joined 127.0.0.1"));
+        EXPECT_TRUE(m.net.Saw(d, "ready " + std::to_string(d)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, NetworkMatches,
+                         ::testing::Values(MatchCase{"TwoDevicesRuleA", 2, {H, A, H, N}, 0, 3},
+                                           MatchCase{"TwoDevicesRuleB", 2, {H, N, N, H}, 1, 11},
+                                           MatchCase{"ThreeDevicesRuleA", 3, {H, H, A, H}, 0, 5},
+                                           MatchCase{"ThreeDevicesRuleB", 3, {H, H, H, N}, 1, 8},
+                                           MatchCase{"FourDevicesRuleA", 4, {H, H, H, H}, 0, 21},
+                                           MatchCase{"FourDevicesRuleB", 4, {H, H, H, H}, 1, 34}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NetworkLeaving, TheOthersPlayOnWithTheComputerForALeaverAndAgree) {
+    NetworkMatch m(3, 9, {H, H, A, H}, 0);
+    // Mid-match: the host's log has a good few rolls and moves in it.
+    bool left = false;
+    for (std::uint64_t f = 0; f < kMaxFrames && !left; ++f) {
+        if (m.logs[0].size() >= 40) {
+            m.net.Crash(2);
+            left = true;
+        }
+        ASSERT_FALSE(m.Run(1)) << "ended before anyone left";
+    }
+    ASSERT_TRUE(left);
+    ASSERT_TRUE(m.Run(kMaxFrames)) << "the others did not finish";
+    EXPECT_EQ(m.matches[1]->match().control.state().Hash(),
+              m.matches[0]->match().control.state().Hash());
+    EXPECT_EQ(m.logs[1], m.logs[0]);
+    for (int d : {0, 1})
+        EXPECT_TRUE(m.net.Saw(d, "left Yellow")) << "device " << d;
+}
+
+TEST(NetworkLeaving, ClientsReportTheLostHost) {
+    NetworkMatch m(3, 4, {H, H, H, N}, 0);
+    for (int f = 0; f < 300; ++f)
+        (void)m.Run(1);
+    m.net.Crash(0);
+    (void)m.Run(5);
+    for (int d : {1, 2}) {
+        EXPECT_TRUE(m.net.Saw(d, "lost-host")) << "device " << d;
+        EXPECT_TRUE(m.net.controls[static_cast<std::size_t>(d)]->isDisconnected());
+        EXPECT_FALSE(m.net.controls[static_cast<std::size_t>(d)]->layer().running());
+    }
+}
+
+// ---- The seats and colours of a room. ----
+
+TEST(NetworkRoom, SeatsAreNumberedInLoadOrderAndPlayTheHumanColoursInOrder) {
+    // Green and Yellow are the persons' colours: seat 0 plays Green, seat 1 Yellow.
+    NetworkMatch m(2, 6, {A, H, A, H}, 0);
+    for (int f = 0; f < 30 * 30; ++f) {
+        (void)m.Run(1);
+        if (m.matches[0] && m.matches[1] &&
+            m.matches[0]->match().centre.hub()->allPlayersInitialized() &&
+            m.matches[1]->match().centre.hub()->allPlayersInitialized())
+            break;
+    }
+    std::array<int, 2> seats{};
+    for (std::size_t d = 0; d < 2; ++d) {
+        auto* hub = m.net.controls[d]->matchHub();
+        ASSERT_NE(hub, nullptr);
+        ASSERT_NE(hub->localPlayer, nullptr);
+        seats[d] = hub->localPlayer->playerIndex();
+        EXPECT_EQ(m.matches[d]->match().centre.localPlayerColor,
+                  SeatColour(m.matches[d]->config(), seats[d]));
+    }
+    EXPECT_EQ(std::set<int>(seats.begin(), seats.end()), (std::set<int>{0, 1}));
+    EXPECT_EQ(SeatColour(m.matches[0]->config(), 0), 1);
+    EXPECT_EQ(SeatColour(m.matches[0]->config(), 1), 3);
+    const std::size_t seat0 = seats[0] == 0 ? 0 : 1;
+    EXPECT_EQ(m.messages[seat0].back(), "youAreUsingGreenkChess");
+    EXPECT_EQ(m.messages[1 - seat0].back(), "youAreUsingYellowkChess");
+}
+
+TEST(NetworkRoom, AFullRoomTurnsTheNextDeviceAway) {
+    NetDevices net(3, [](int, GameNetworkControl&) {});
+    net.controls[0]->CreateBattle(2);
+    for (std::size_t d : {1u, 2u}) {
+        net.controls[d]->port = net.controls[0]->layer().port();
+        net.controls[d]->JoinBattle("127.0.0.1");
+        net.UpdateUntil([&] { return false; }, 3);
+    }
+    EXPECT_TRUE(net.Saw(1, "seat 1"));
+    EXPECT_TRUE(net.Saw(2, "full"));
+    EXPECT_FALSE(net.controls[2]->layer().running());
+    EXPECT_FALSE(net.controls[2]->isDisconnected()) << "a full room is no lost connection";
+    EXPECT_TRUE(net.controls[1]->layer().clientRunning());
+}
+
+// ---- Discovery. ----
+
+TEST(NetworkDiscovery, HearsOnlyItsOwnGameAndStopsAnnouncingWhenTheRoomIsFullOrClosed) {
+    NetDevices net(3, [](int, GameNetworkControl&) {});
+    std::vector<std::string> heard;
+    net.controls[2]->SubscribeAddBattleDetail(
+        [&](const std::string& a, const std::string& n) { heard.push_back(a + " " + n); });
+    net.controls[2]->FindBattle();
+    // Strangers: another key, version or subversion.
+    auto stranger = net.network.MakeDatagramSocket();
+    std::string error;
+    ASSERT_TRUE(stranger->Open(0, error));
+    for (const auto& d : {EncodeAnnouncement(1, 100, 100, "Other"),
+                          EncodeAnnouncement(kDiscoveryKey, 101, 100, "Other"),
+                          EncodeAnnouncement(kDiscoveryKey, 100, 99, "Other")})
+        ASSERT_TRUE(stranger->SendTo("127.255.255.255", kDiscoveryPort, *d));
+    net.controls[0]->CreateBattle(2);
+    net.UpdateUntil([&] { return false; }, 40);  // a bit over a second: 3 announcements
+    EXPECT_EQ(heard, std::vector<std::string>{"127.0.0.1 Device 0"}) << "once per host";
+    EXPECT_TRUE(net.discovery[0]->announcing());
+    net.controls[1]->port = net.controls[0]->layer().port();
+    net.controls[1]->JoinBattle("127.0.0.1");
+    net.UpdateUntil([&] { return !net.discovery[0]->announcing(); }, 5);
+    EXPECT_FALSE(net.discovery[0]->announcing()) << "the room is full";
+
+    net.controls[1]->GameDisconnected();
+    net.UpdateUntil([&] { return net.discovery[0]->announcing(); }, 5);
+    EXPECT_TRUE(net.discovery[0]->announcing()) << "a seat came free";
+    net.controls[0]->StopCreateBattle();
+    EXPECT_FALSE(net.discovery[0]->announcing()) << "closed";
+    net.UpdateUntil([&] { return !net.controls[0]->layer().running(); }, 5);
+    EXPECT_FALSE(net.controls[0]->layer().running()) << "0.05 s later the host stops";
+}
+
+TEST(NetworkDiscovery, ListsTheFirstFiveHostsOnceAndOnlyWhileSearching) {
+    NetDevices net(1, [](int, GameNetworkControl&) {});
+    GameNetworkControl& c = *net.controls[0];
+    int raised = 0;
+    c.SubscribeAddBattleDetail([&](const std::string&, const std::string&) { ++raised; });
+    c.FoundBattleDetail("10.0.0.1", "early");
+    c.FindBattle();
+    for (int i = 1; i <= 6; ++i)
+        c.FoundBattleDetail("10.0.0." + std::to_string(i), "Host " + std::to_string(i));
+    c.FoundBattleDetail("10.0.0.1", "again");
+    ASSERT_TRUE(c.foundBattleAddress.has_value());
+    EXPECT_EQ(c.foundBattleAddress->size(), 5u);
+    EXPECT_EQ(c.foundBattleAddress->at("10.0.0.1"), "Host 1");
+    EXPECT_EQ(raised, 5);
+    c.StopFindingBattle();
+    c.FoundBattleDetail("10.0.0.9", "late");
+    EXPECT_EQ(raised, 5);
+    net.discovery[0]->broadcastData = std::string(1024, 'x');
+    EXPECT_FALSE(c.isNetworkPortAvailable()) << "an announced text of 1024 characters";
+    net.discovery[0]->broadcastData = std::string(1023, 'x');
+    EXPECT_TRUE(c.isNetworkPortAvailable());
+}
+
+}  // namespace
+}  // namespace skyrace::net
