@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "app/console.hpp"
 #include "platform/memory_preferences.hpp"
@@ -288,23 +289,31 @@ TEST(ConsoleCommand, AnswersReachADriverBeforeTheNextLine) {
 
 // A line of hundreds of megabytes is skipped as it streams past: the console's memory stays
 // far below the line's size.
-TEST(ConsoleCommand, AHugeLineIsNeverHeldInMemory) {
-    constexpr long kLineBytes = 256L << 20;
+/// Feeds the console `bytes` zero bytes as one line; the exit status and the largest resident
+/// size of the run (the console), in kilobytes.
+std::pair<int, long> ConsoleOnOneLine(long bytes) {
     const std::string line =
-        "head -c " + std::to_string(kLineBytes) + " /dev/zero | '" + SKYRACE_BINARY + "' console";
+        "head -c " + std::to_string(bytes) + " /dev/zero | '" + SKYRACE_BINARY + "' console";
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
         execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
     rusage usage{};
-    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);  // the one line failed
-    // The largest process of the run (the console), in kilobytes.
-    EXPECT_LT(usage.ru_maxrss, kLineBytes / 1024 / 4);
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status))
+        return {-1, 0};
+    return {WEXITSTATUS(status), usage.ru_maxrss};
+}
+
+TEST(ConsoleCommand, AHugeLineIsNeverHeldInMemory) {
+    constexpr long kLineBytes = 256L << 20;
+    // The program's own size (larger in a sanitizer build) is measured on a short line.
+    const auto [shortStatus, baseline] = ConsoleOnOneLine(1L << 20);
+    const auto [status, peak] = ConsoleOnOneLine(kLineBytes);
+    EXPECT_EQ(shortStatus, 1);
+    EXPECT_EQ(status, 1);  // the one line failed
+    EXPECT_LT(peak - baseline, kLineBytes / 1024 / 8);
 }
 
 }  // namespace
