@@ -267,7 +267,7 @@ std::string Console::Level(const Args& args) {
     core::PlayerColor c = 0;
     if (auto e = ParseColor(args[1], c); !e.empty()) return e;
     const auto level = core::AILevelFromName(args[2]);
-    if (!level) return "level must be low, mid or high: " + Str(args[2]);
+    if (!level) return "level must be low, mid, high or expert: " + Str(args[2]);
     config_.SetAILevel(c, *level);
     return {};
 }
