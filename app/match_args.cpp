@@ -12,7 +12,8 @@ std::shared_ptr<MatchArgs> AddMatchOptions(CLI::App& cli) {
     cli.add_option("--players", a->players, "Red,Green,Blue,Yellow: human, ai or none")
         ->check(NotEmpty())
         ->group(g);
-    cli.add_option("--levels", a->levels, "Computer strengths: low, mid, high or expert for each colour")
+    cli.add_option("--levels", a->levels,
+                   "Computer strengths: low, mid, high or expert for each colour")
         ->check(NotEmpty())
         ->group(g);
     cli.add_option("--rule", a->rule, "Rule slot 0..3")

@@ -32,7 +32,7 @@ struct MatchOutcome {
 
 MatchOutcome PlayOne(const TournamentConfig& config, int first, int second, long long j,
                      std::uint64_t index) {
-    const SeatPair seats = kSeatPairs[static_cast<std::size_t>(j % kSeatPairs.size())];
+    const SeatPair seats = TournamentSeats(j);
     std::array<core::AILevelType, core::kColors> levels{};
     levels.fill(config.levels[static_cast<std::size_t>(first)]);
     levels[seats.second] = config.levels[static_cast<std::size_t>(second)];
@@ -110,8 +110,10 @@ struct Cell {
 
 Cell CellOf(const TournamentResult& t, int row, int column) {
     for (const PairingResult& p : t.pairings) {
-        if (p.first == row && p.second == column) return {true, p.firstWins, p.firstWins + p.secondWins};
-        if (p.first == column && p.second == row) return {true, p.secondWins, p.firstWins + p.secondWins};
+        if (p.first == row && p.second == column)
+            return {true, p.firstWins, p.firstWins + p.secondWins};
+        if (p.first == column && p.second == row)
+            return {true, p.secondWins, p.firstWins + p.secondWins};
     }
     return {};
 }
@@ -278,10 +280,10 @@ void WriteTournamentText(std::ostream& out, const TournamentResult& t) {
         << std::setw(18) << "95% interval" << std::setw(11) << "avg turns\n";
     for (const PairingResult& p : t.pairings) {
         const Interval w = WilsonInterval(p.firstWins, p.firstWins + p.secondWins);
-        out << std::left << std::setw(16) << (name(p.first) + " v " + name(p.second))
-            << std::right << std::setw(9) << p.matches << std::setw(9) << p.firstWins
-            << std::setw(9) << p.secondWins << std::setw(10) << Fixed(WinRate(p), 3)
-            << std::setw(18) << (Fixed(w.low, 3) + " - " + Fixed(w.high, 3)) << std::setw(10)
+        out << std::left << std::setw(16) << (name(p.first) + " v " + name(p.second)) << std::right
+            << std::setw(9) << p.matches << std::setw(9) << p.firstWins << std::setw(9)
+            << p.secondWins << std::setw(10) << Fixed(WinRate(p), 3) << std::setw(18)
+            << (Fixed(w.low, 3) + " - " + Fixed(w.high, 3)) << std::setw(10)
             << Fixed(AverageTurns(p), 1) << '\n';
         if (p.unfinished > 0) out << "  unfinished " << p.unfinished << '\n';
     }
@@ -299,9 +301,9 @@ void WriteTournamentText(std::ostream& out, const TournamentResult& t) {
                 continue;
             }
             const Interval w = WilsonInterval(cell.wins, cell.decided);
-            const double rate =
-                cell.decided > 0 ? static_cast<double>(cell.wins) / static_cast<double>(cell.decided)
-                                 : 0.0;
+            const double rate = cell.decided > 0 ? static_cast<double>(cell.wins) /
+                                                       static_cast<double>(cell.decided)
+                                                 : 0.0;
             out << std::setw(22)
                 << (Fixed(rate, 3) + " (" + Fixed(w.low, 3) + "-" + Fixed(w.high, 3) + ")");
         }
@@ -335,9 +337,8 @@ void WriteTournamentJson(std::ostream& out, const TournamentResult& t) {
         out << (k ? "," : "") << "{\"first\":\"" << name(p.first) << "\",\"second\":\""
             << name(p.second) << "\",\"matches\":" << p.matches << ",\"firstWins\":" << p.firstWins
             << ",\"secondWins\":" << p.secondWins << ",\"unfinished\":" << p.unfinished
-            << ",\"firstWinRate\":" << Fixed(WinRate(p), 4) << ",\"interval\":["
-            << Fixed(w.low, 4) << ',' << Fixed(w.high, 4)
-            << "],\"averageTurns\":" << Fixed(AverageTurns(p), 2) << '}';
+            << ",\"firstWinRate\":" << Fixed(WinRate(p), 4) << ",\"interval\":[" << Fixed(w.low, 4)
+            << ',' << Fixed(w.high, 4) << "],\"averageTurns\":" << Fixed(AverageTurns(p), 2) << '}';
     }
     out << "],\"anchor\":\"" << name(t.anchor) << "\",\"ratings\":[";
     for (std::size_t i = 0; i < t.ratings.size(); ++i) {

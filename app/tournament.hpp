@@ -27,17 +27,22 @@ struct SeatPair {
 /// Match j of every pairing plays the arrangement j mod 12: every ordered pair of two distinct
 /// seats, each level on each seat against each other seat.
 inline constexpr std::array<SeatPair, 12> kSeatPairs = {{{0, 1},
-                                                          {1, 0},
-                                                          {0, 2},
-                                                          {2, 0},
-                                                          {0, 3},
-                                                          {3, 0},
-                                                          {1, 2},
-                                                          {2, 1},
-                                                          {1, 3},
-                                                          {3, 1},
-                                                          {2, 3},
-                                                          {3, 2}}};
+                                                         {1, 0},
+                                                         {0, 2},
+                                                         {2, 0},
+                                                         {0, 3},
+                                                         {3, 0},
+                                                         {1, 2},
+                                                         {2, 1},
+                                                         {1, 3},
+                                                         {3, 1},
+                                                         {2, 3},
+                                                         {3, 2}}};
+
+/// The seats of match `j` of a pairing.
+[[nodiscard]] inline SeatPair TournamentSeats(long long j) {
+    return kSeatPairs[static_cast<std::size_t>(j % static_cast<long long>(kSeatPairs.size()))];
+}
 
 struct TournamentConfig {
     std::vector<core::AILevelType> levels;  // distinct, at least two

@@ -28,8 +28,8 @@ int PlayoutValue(const MatchState& s, PlayerColor color) {
     return 0;
 }
 
-constexpr std::array<AILevelType, kColors> kPlayoutLevels = {
-    AILevelType::High, AILevelType::High, AILevelType::High, AILevelType::High};
+constexpr std::array<AILevelType, kColors> kPlayoutLevels = {AILevelType::High, AILevelType::High,
+                                                             AILevelType::High, AILevelType::High};
 
 /// The longest playout in orders: far beyond any match the rules allow to go on.
 constexpr int kPlayoutOrders = 100'000;
@@ -47,9 +47,9 @@ ExpertSearch::ExpertSearch(const MatchState& s, const RuleParameter& r, PlayerCo
         if (stack.picked || stack.pieces == 0) continue;
         const bool takeOff = stack.cell == movingOrder[c][kRouteAirport];
         // The turn engine touches and confirms: the whole pick moves.
-        const bool moves =
-            takeOff ? stack.counts != 0
-                    : (stack.counts >> MatchState::NibbleCount(stack.pieces) & 1) != 0;
+        const bool moves = takeOff
+                               ? stack.counts != 0
+                               : (stack.counts >> MatchState::NibbleCount(stack.pieces) & 1) != 0;
         if (moves) cells_[count_++] = stack.cell;
     }
     if (count_ < 2) return;
@@ -69,7 +69,8 @@ void ExpertSearch::Step(int count) {
         result.state = state_;
         MatchState& s = result.state;
         const auto c = static_cast<std::int8_t>(color_);
-        bool ok = Apply(s, rule_, Order{Order::Touch, c, static_cast<std::int8_t>(cell)}).accepted();
+        bool ok =
+            Apply(s, rule_, Order{Order::Touch, c, static_cast<std::int8_t>(cell)}).accepted();
         if (ok && cell != movingOrder[color_][kRouteAirport])
             ok = Apply(s, rule_, Order{Order::Confirm, c}).accepted();
         if (ok) ok = Apply(s, rule_, Order{Order::EndTurn, c}).accepted();

@@ -18,6 +18,8 @@ namespace skyrace::core {
 
 /// Playouts of one Expert decision, shared among its candidate moves.
 inline constexpr int kExpertPlayouts = 1200;
+/// Playouts per frame when the turn engine spreads a decision over frames: about 2 ms.
+inline constexpr int kExpertPlayoutsPerFrame = 200;
 
 /// One Expert decision in progress: the candidates are listed when it is made, the playouts run
 /// in Step, and Choice gives the cell to touch once Done.
