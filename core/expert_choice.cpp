@@ -56,6 +56,7 @@ ExpertSearch::ExpertSearch(const MatchState& s, const RuleParameter& r, PlayerCo
     const std::uint64_t drawn =
         random != nullptr ? static_cast<std::uint64_t>(random->Uniform(0, 0x7fffffff)) : 0;
     seed_ = Mix(s.Hash() ^ Mix(drawn));
+    if (playouts <= 0) playouts = ExpertPlayouts(s);
     perMove_ = playouts / count_ > 0 ? playouts / count_ : 1;
     total_ = perMove_ * count_;
 }
@@ -96,7 +97,8 @@ int ExpertSearch::Choice() const {
 int ExpertChoice(const MatchState& s, const RuleParameter& r, PlayerColor c,
                  platform::Random* random, int playouts) {
     ExpertSearch search(s, r, c, random, playouts);
-    search.Step(playouts);
+    while (!search.Done())
+        search.Step(kExpertPlayouts);
     return search.Choice();
 }
 

@@ -16,10 +16,18 @@
 
 namespace skyrace::core {
 
-/// Playouts of one Expert decision, shared among its candidate moves.
+/// Playouts of one Expert decision in a match of two colours, shared among its candidate moves;
+/// a match of n colours, whose playouts are longer, gets 2/n of them (ExpertPlayouts).
 inline constexpr int kExpertPlayouts = 1200;
-/// Playouts per frame when the turn engine spreads a decision over frames: about 2 ms.
-inline constexpr int kExpertPlayoutsPerFrame = 200;
+/// Playouts per frame when the turn engine spreads a decision over frames: about 1 ms in a
+/// match of two colours, 8 ms in one of four.
+inline constexpr int kExpertPlayoutsPerFrame = 100;
+
+/// The playouts of one Expert decision in `state`: kExpertPlayouts * 2 / colours in play.
+[[nodiscard]] inline int ExpertPlayouts(const MatchState& state) {
+    const int players = state.NumberOfPlayers();
+    return players > 2 ? kExpertPlayouts * 2 / players : kExpertPlayouts;
+}
 
 /// One Expert decision in progress: the candidates are listed when it is made, the playouts run
 /// in Step, and Choice gives the cell to touch once Done.
@@ -28,9 +36,9 @@ class ExpertSearch {
     /// The decision for `color`, which has rolled, in `state` (move stage). With two or more
     /// candidate moves it draws one number from `random` (the match's choice stream; none when
     /// null) and mixes it with the state's hash into its seed; with fewer it draws nothing and
-    /// is done at once.
+    /// is done at once. `playouts` 0: ExpertPlayouts(state).
     ExpertSearch(const MatchState& state, const RuleParameter& rule, PlayerColor color,
-                 platform::Random* random, int playouts = kExpertPlayouts);
+                 platform::Random* random, int playouts = 0);
 
     /// Runs up to `count` more playouts.
     void Step(int count);
@@ -56,7 +64,6 @@ class ExpertSearch {
 
 /// A whole Expert decision at once.
 [[nodiscard]] int ExpertChoice(const MatchState& state, const RuleParameter& rule,
-                               PlayerColor color, platform::Random* random,
-                               int playouts = kExpertPlayouts);
+                               PlayerColor color, platform::Random* random, int playouts = 0);
 
 }  // namespace skyrace::core
