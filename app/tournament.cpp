@@ -51,8 +51,8 @@ MatchOutcome PlayOne(const TournamentConfig& config, int first, int second, long
     return outcome;
 }
 
-/// Solves `a` x = b in place by Gauss-Jordan elimination and returns a's inverse (a is small,
-/// symmetric and positive definite here).
+/// The inverse of `a` by Gauss-Jordan elimination with partial pivoting (a is small, symmetric
+/// and positive definite here).
 std::vector<std::vector<double>> Inverse(std::vector<std::vector<double>> a) {
     const std::size_t n = a.size();
     std::vector<std::vector<double>> inv(n, std::vector<double>(n, 0.0));
