@@ -196,7 +196,7 @@ std::string Console::Dispatch(const Args& args) {
         {"rule", {&Console::Rule, 2, "rule <slot>"}},
         {"set", {&Console::Set, 3, "set <field> <value>"}},
         {"players", {&Console::Players, 5, "players <type> <type> <type> <type>"}},
-        {"level", {&Console::Level, 3, "level <Colour> <low|mid|high>"}},
+        {"level", {&Console::Level, 3, "level <Colour> <low|mid|high|expert>"}},
         {"place", {&Console::Place, 4, "place <Colour> <piece> <cell>"}},
         {"roll", {&Console::Roll, 3, "roll <Colour> <n>"}},
         {"touch", {&Console::Touch, 3, "touch <Colour> <cell>"}},
@@ -267,7 +267,7 @@ std::string Console::Level(const Args& args) {
     core::PlayerColor c = 0;
     if (auto e = ParseColor(args[1], c); !e.empty()) return e;
     const auto level = core::AILevelFromName(args[2]);
-    if (!level) return "level must be low, mid or high: " + Str(args[2]);
+    if (!level) return "level must be low, mid, high or expert: " + Str(args[2]);
     config_.SetAILevel(c, *level);
     return {};
 }

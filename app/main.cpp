@@ -53,6 +53,7 @@ int Run(int argc, char** argv) {
     const auto matchArgs = skyrace::app::AddMatchOptions(cli);
     skyrace::app::AddHeadlessMode(cli, modes, matchArgs);
     skyrace::app::AddBenchMode(cli, modes);
+    skyrace::app::AddTournamentMode(cli, modes);
     skyrace::app::AddWindowMode(cli, modes, matchArgs);
 
     // The parser's messages begin as the other messages of their mode do ("skyrace bench: ",

@@ -12,7 +12,8 @@ std::shared_ptr<MatchArgs> AddMatchOptions(CLI::App& cli) {
     cli.add_option("--players", a->players, "Red,Green,Blue,Yellow: human, ai or none")
         ->check(NotEmpty())
         ->group(g);
-    cli.add_option("--levels", a->levels, "Computer strengths: low, mid or high for each colour")
+    cli.add_option("--levels", a->levels,
+                   "Computer strengths: low, mid, high or expert for each colour")
         ->check(NotEmpty())
         ->group(g);
     cli.add_option("--rule", a->rule, "Rule slot 0..3")
@@ -64,7 +65,7 @@ std::string ToOptions(const MatchArgs& a, core::MatchOptions& o) {
     if (levels.size() != 4) return "--levels needs four entries (Red,Green,Blue,Yellow)";
     for (int c = 0; c < 4; ++c) {
         const auto level = core::AILevelFromName(levels[c]);
-        if (!level) return "--levels: unknown level '" + levels[c] + "' (low, mid or high)";
+        if (!level) return "--levels: unknown level '" + levels[c] + "' (low, mid, high or expert)";
         o.levels[c] = *level;
     }
     if (!ParseDecimal(a.rule, o.rule) || o.rule < 0 || o.rule > 3) return "--rule must be 0..3";

@@ -28,6 +28,7 @@ void AddConsoleMode(CLI::App& cli, Modes& modes);
 void AddWireMode(CLI::App& cli, Modes& modes);
 void AddHeadlessMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArgs> matchArgs);
 void AddBenchMode(CLI::App& cli, Modes& modes);
+void AddTournamentMode(CLI::App& cli, Modes& modes);
 void AddWindowMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArgs> matchArgs);
 
 }  // namespace skyrace::app

@@ -5,6 +5,7 @@
 
 #include "core/board.hpp"
 #include "core/can_move_chess_on.hpp"
+#include "core/expert_choice.hpp"
 #include "core/resolve_move.hpp"
 
 namespace skyrace::core {
@@ -20,6 +21,8 @@ int AIChoice(const MatchState& s, const RuleParameter& r, PlayerColor c, AILevel
     if (!s.InPlay(c)) return kNoCell;
     const int d = s.dice[c];
     const int airport = movingOrder[c][kRouteAirport];
+    // Expert asks the door which moves there are and weighs them by playouts.
+    if (level == AILevelType::Expert) return ExpertChoice(s, r, c, random);
     if (level == AILevelType::Low) {
         std::array<int, kPiecesPerColor> left{0, 1, 2, 3};
         int count = kPiecesPerColor;

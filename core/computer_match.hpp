@@ -36,4 +36,12 @@ class OutcomeObserver {
                                                     int maxOrders = 1'000'000,
                                                     OutcomeObserver* observer = nullptr);
 
+/// Plays on from `result.state` (a state at the start of a turn) as PlayComputerMatch does,
+/// counting the orders into `result`: the Expert player's playouts go on from each move it
+/// weighs.
+void ContinueComputerMatch(ComputerMatchResult& result, const RuleParameter& rule,
+                           const std::array<AILevelType, kColors>& levels, RollDice& dice,
+                           platform::Random* choice, int maxOrders = 1'000'000,
+                           OutcomeObserver* observer = nullptr);
+
 }  // namespace skyrace::core

@@ -5,6 +5,7 @@
 #include "core/can_move_chess_on.hpp"
 #include "core/centre_game_control.hpp"
 #include "core/computer_choice.hpp"
+#include "core/expert_choice.hpp"
 #include "core/scenario.hpp"
 #include "core/take_off.hpp"
 
@@ -184,6 +185,23 @@ int GameController::AIFindChessLocation(PlayerColor c) {
 int GameController::AISolution(PlayerColor c) {
     if (!IsColor(c) || currentGameRule == nullptr || rule == nullptr) return kNoCell;
     return core::AISolution(state_, *rule, c, currentGameRule->AILevel[c], random, movable_);
+}
+
+platform::Task GameController::ComputerSolution(PlayerColor c, int& target) {
+    const bool expert = IsColor(c) && currentGameRule != nullptr && rule != nullptr &&
+                        currentGameRule->AILevel[c] == AILevelType::Expert && state_.InPlay(c) &&
+                        state_.OnlyPieceCell(c) == kNoCell;
+    if (!expert) {
+        target = AISolution(c);
+        co_return;
+    }
+    ExpertSearch search(state_, *rule, c, random);
+    while (true) {
+        search.Step(kExpertPlayoutsPerFrame);
+        if (search.Done()) break;
+        co_await platform::NextFrame();
+    }
+    target = search.Choice();
 }
 
 bool GameController::KillChessOn(std::uint16_t captured) {

@@ -125,6 +125,10 @@ class GameController {
     [[nodiscard]] int AISolution(PlayerColor playerColor);
     /// The choice at `level` for the colour's current dice number (Low draws from `random`).
     [[nodiscard]] int AIChoice(PlayerColor playerColor, AILevelType level);
+    /// AISolution as a task that sets `target`: an Expert colour runs its playouts a slice per
+    /// frame (kExpertPlayoutsPerFrame), so the window keeps drawing while it thinks; the choice
+    /// is the one AISolution makes at once.
+    [[nodiscard]] platform::Task ComputerSolution(PlayerColor playerColor, int& target);
 
     /// The game loop task; runs until the game-over panel is shown.
     [[nodiscard]] platform::Task GameLoop();

@@ -152,7 +152,8 @@ platform::Task GameController::ChessMove(PlayerColor c) {
             co_return;
         }
         if (!state_.IsHuman(c)) {
-            const int target = AISolution(c);
+            int target = kNoCell;
+            co_await ComputerSolution(c, target);
             if (target == kNoCell) {
                 co_await pass();
                 co_return;
@@ -192,7 +193,8 @@ platform::Task GameController::ChessMove(PlayerColor c) {
     }
     p.isPlayerTurn = true;
     auto computerMove = [this, c, airport]() -> platform::Task {
-        const int t = AISolution(c);
+        int t = kNoCell;
+        co_await ComputerSolution(c, t);
         centre->PlayerTouched(c, t, false);
         if (t != airport && t != kNoCell) {
             co_await WaitSeconds(0.8);

@@ -48,7 +48,10 @@ inline constexpr int kFirstAirportCell = 80;
 }
 
 enum class PlayerType : std::uint8_t { Human = 0, AI = 1, None = 2 };
-enum class AILevelType : std::uint8_t { Low = 0, Mid = 1, High = 2 };
+/// The computer's strengths: the three of the setup menus' first version, then Expert, the
+/// look-ahead player (core/expert_choice.hpp). Stored and sent as these integers.
+enum class AILevelType : std::uint8_t { Low = 0, Mid = 1, High = 2, Expert = 3 };
+inline constexpr int kAILevels = 4;
 
 /// "human", "ai" or "none" (the command lines' names of the player types).
 [[nodiscard]] constexpr std::optional<PlayerType> PlayerTypeFromName(std::string_view name) {
@@ -58,11 +61,12 @@ enum class AILevelType : std::uint8_t { Low = 0, Mid = 1, High = 2 };
     return std::nullopt;
 }
 
-/// "low", "mid" or "high".
+/// "low", "mid", "high" or "expert".
 [[nodiscard]] constexpr std::optional<AILevelType> AILevelFromName(std::string_view name) {
     if (name == "low") return AILevelType::Low;
     if (name == "mid") return AILevelType::Mid;
     if (name == "high") return AILevelType::High;
+    if (name == "expert") return AILevelType::Expert;
     return std::nullopt;
 }
 

@@ -48,6 +48,8 @@ void PlayerSelectButtons::Activate() {
     for (int i = 0; i < 3; ++i) {
         if (UIButtonClick* b = playerButton[static_cast<std::size_t>(i)])
             b->target = [this, i] { SelectPlayer(i); };
+    }
+    for (int i = 0; i < core::kAILevels; ++i) {
         if (UIButtonClick* b = AILevelButton[static_cast<std::size_t>(i)])
             b->target = [this, i] { SelectAILevel(i); };
     }
@@ -78,7 +80,7 @@ void PlayerSelectButtons::SelectAILevel(int number) {
 }
 
 void PlayerSelectButtons::DisplayAILevel(int number) {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < core::kAILevels; ++i) {
         UIButtonClick* b = AILevelButton[static_cast<std::size_t>(i)];
         if (b == nullptr) continue;
         b->color(player != 1 ? kDimmedLook : i == number ? kSelectedLook : kNormalLook);

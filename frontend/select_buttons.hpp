@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/types.hpp"
 #include "presentation/ui_components.hpp"
 
 namespace skyrace::frontend {
@@ -49,7 +50,7 @@ class SimpleSelectButtons {
 };
 
 /// Who plays one colour in a setup menu (Human, AI, None) and the computer's strength (Low,
-/// Mid, High). The strength is kept while the colour is not the computer's.
+/// Mid, High, Expert). The strength is kept while the colour is not the computer's.
 class PlayerSelectButtons {
   public:
     PlayerSelectButtons(StartGameMenu& owner, int colour, bool multiPlayer)
@@ -59,7 +60,7 @@ class PlayerSelectButtons {
     /// By player type; a menu may leave a position out (null).
     std::array<UIButtonClick*, 3> playerButton{};
     /// By strength.
-    std::array<UIButtonClick*, 3> AILevelButton{};
+    std::array<UIButtonClick*, core::kAILevels> AILevelButton{};
     const bool allowMultiPlayer;
     const int colorIndex;
     int player = 0;

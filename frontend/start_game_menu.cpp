@@ -16,7 +16,7 @@ constexpr glm::vec2 kFrameSize{1160.0f, 660.0f};
 constexpr glm::vec2 kTopLeft{0.0f, 1.0f};
 constexpr float kRowHeight = 52.0f;
 constexpr std::array<std::string_view, 3> kPlayerNames{"Human", "AI", "None"};
-constexpr std::array<std::string_view, 3> kLevelNames{"Low", "Mid", "High"};
+constexpr std::array<std::string_view, core::kAILevels> kLevelNames{"Low", "Mid", "High", "Expert"};
 /// The play options: widget name, caption key, the stored key's suffix.
 struct PlayOption {
     std::string_view name;
@@ -105,11 +105,11 @@ void StartGameMenu::Build() {
                 SetupKey(kPlayerNames[static_cast<std::size_t>(i)]), kTopLeft,
                 {220.0f + 150.0f * static_cast<float>(i), y}, {140.0f, kRowHeight});
         }
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < core::kAILevels; ++i) {
             group->AILevelButton[static_cast<std::size_t>(i)] = &panel_.Button(
                 WidgetName(colour + std::string(kLevelNames[static_cast<std::size_t>(i)])),
                 SetupKey(kLevelNames[static_cast<std::size_t>(i)]), kTopLeft,
-                {700.0f + 140.0f * static_cast<float>(i), y}, {130.0f, kRowHeight});
+                {700.0f + 110.0f * static_cast<float>(i), y}, {104.0f, kRowHeight});
         }
         group->Activate();
         playerButton[static_cast<std::size_t>(c)] = std::move(group);
@@ -166,7 +166,8 @@ void StartGameMenu::Load() {
     confirmControlButton.Initial(LoadData(Key("3"), 1));
     std::array<int, 4> level{};
     for (int c = 0; c < core::kColors; ++c)
-        level[static_cast<std::size_t>(c)] = LoadData(Key("AI" + std::to_string(c)), 2);
+        level[static_cast<std::size_t>(c)] =
+            LoadData(Key("AI" + std::to_string(c)), core::kAILevels - 1);
     const int you = isAllowMultiplayer ? -1 : LoadData("YourID", 3);
     for (int c = 0; c < core::kColors; ++c) {
         const auto i = static_cast<std::size_t>(c);
@@ -284,9 +285,10 @@ std::vector<std::string> StartGameMenu::TextKeys() {
         keys.emplace_back(colour);
     for (std::size_t i = 0; i < 3; ++i) {
         keys.push_back(SetupKey(kPlayerNames[i]));
-        keys.push_back(SetupKey(kLevelNames[i]));
         keys.emplace_back(kOptions[i].key);
     }
+    for (std::string_view level : kLevelNames)
+        keys.push_back(SetupKey(level));
     for (int slot = 0; slot < GameRuleSelectButtons::kSlots; ++slot)
         keys.push_back(SlotKey(slot));
     for (std::string_view key : {kRulesKey, kShowKey, kEditKey, kOffKey, kOnKey, kBackKey,

@@ -1,5 +1,6 @@
 #include "net/rule_sync.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "core/rule_switches.hpp"
@@ -47,7 +48,9 @@ std::vector<WireCall> RuleSetSequence(const GameRule& rule, const ColourSettings
     ints[1] = colours.themes;
     for (int c = 0; c < core::kColors; ++c) {
         ints[2 + 2 * c] = static_cast<int>(rule.player[c]);
-        ints[3 + 2 * c] = static_cast<int>(rule.AILevel[c]);
+        // The wire knows three strengths. Only the host decides the computer's moves, so it
+        // plays an Expert colour itself and tells the others High.
+        ints[3 + 2 * c] = static_cast<int>(std::min(rule.AILevel[c], core::AILevelType::High));
     }
     std::array<bool, kRuleSetFlags> flags{};
     flags[0] = rule.isAutoMove;

@@ -50,6 +50,34 @@ TEST_P(EnginesAgree, SameEndStateForEverySeed) {
     }
 }
 
+// The Expert spreads its playouts over frames in the turn engine and runs them at once in the
+// rules alone: the same choices, the same match.
+TEST(EnginesAgreeExpert, SameEndStateWithExpertColours) {
+#ifdef NDEBUG
+    constexpr int kSeeds = 3;
+#else
+    constexpr int kSeeds = 1;
+#endif
+    platform::MemoryPreferences prefs;
+    for (int i = 0; i < kSeeds; ++i) {
+        HeadlessOptions o;
+        o.players = {core::PlayerType::AI, core::PlayerType::None, core::PlayerType::AI,
+                     core::PlayerType::None};
+        o.levels = {core::AILevelType::Expert, core::AILevelType::Mid, core::AILevelType::High,
+                    core::AILevelType::Mid};
+        o.seed = 500 + static_cast<std::uint64_t>(i);
+        HeadlessMatch full(o, prefs, nullptr);
+        ASSERT_TRUE(full.Run()) << "seed " << o.seed;
+        platform::SeededRandom diceRandom(o.seed);
+        platform::SeededRandom choiceRandom(o.seed ^ kChoiceStream);
+        core::RollDice dice(diceRandom);
+        const core::ComputerMatchResult rules =
+            core::PlayComputerMatch(full.config().rule(), 0x05, o.levels, dice, &choiceRandom);
+        ASSERT_TRUE(rules.ended) << "seed " << o.seed;
+        EXPECT_EQ(full.match().control.state(), rules.state) << "seed " << o.seed;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rules, EnginesAgree,
     ::testing::Values(

@@ -200,6 +200,21 @@ TEST(SinglePlayMenu, ThePersonPicksAColourByItsHumanButton) {
                                           AILevelType::Low}));
 }
 
+// Expert, the fourth strength, is stored as 3 and comes back; a copy that knows three strengths
+// reads the 3 as out of range, so it opens on its default strength (the damaged-store rows).
+TEST(SinglePlayMenu, ExpertIsChosenStoredAndRestored) {
+    {
+        MenuScreen s({{"PlayMenu-0-AI1", 3}});
+        s.Open(Menu::Single);
+        ExpectLook(s.Button("SingleGreenExpert"), kSelectedLook, "SingleGreenExpert");
+        s.Tap("SingleBlueExpert");
+        s.Tap("SingleStart");
+        EXPECT_EQ(s.rule.AILevel[1], AILevelType::Expert);
+        EXPECT_EQ(s.rule.AILevel[2], AILevelType::Expert);
+        EXPECT_TRUE(s.Saw("pref PlayMenu-0-AI2 3"));
+    }
+}
+
 TEST(SinglePlayMenu, BackForgetsWhatWasNotStarted) {
     MenuScreen s;
     int backs = 0;
@@ -257,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Damaged{"YourIdSeven", Menu::Single, "YourID", 7},
                       Damaged{"YourIdAsText", Menu::Single, "YourID", std::string("2")},
                       Damaged{"LevelAsFloat", Menu::Single, "PlayMenu-0-AI1", 2.0f},
-                      Damaged{"LevelThree", Menu::Net, "PlayMenu-2-AI0", 3},
+                      Damaged{"LevelFour", Menu::Net, "PlayMenu-2-AI0", 4},
                       Damaged{"AutoRollTwo", Menu::Single, "PlayMenu-0-1", 2},
                       Damaged{"ConfirmAsText", Menu::Multi, "PlayMenu-1-3", std::string("1")},
                       Damaged{"PlayerTypeNine", Menu::Multi, "PlayerID-1-2", 9},

@@ -103,6 +103,20 @@ TEST(RuleSyncTest, ReceiverEndsWithTheHostsConfiguration) {
     EXPECT_EQ(client.rule(), expected);
 }
 
+// The wire's strengths are 0..2: an Expert colour of the host arrives as High, which a peer
+// of any version accepts (the host plays it, as it plays every computer colour).
+TEST(RuleSyncTest, ExpertTravelsAsHigh) {
+    GameRule host = HostRule();
+    host.SetAILevel(1, core::AILevelType::Expert);
+    GameRule client;
+    ColourSettings colours;
+    RuleSetReceiver receiver;
+    EXPECT_EQ(Deliver(RuleSetSequence(host, ColourSettings{1, 2}), receiver, client, colours),
+              std::nullopt);
+    EXPECT_EQ(client.AILevel[1], core::AILevelType::High);
+    EXPECT_EQ(host.AILevel[1], core::AILevelType::Expert);
+}
+
 struct BadSequenceCase {
     const char* name;
     int dropInt;  // index of an integer call to leave out, or -1
