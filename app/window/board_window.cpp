@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gl/png.hpp"
 #include "device/desktop/desktop_device.hpp"
 #include "device/locale_language.hpp"
 #include "device/recording_device.hpp"
+#include "platform/gl/png.hpp"
 #include "platform/log.hpp"
 #include "presentation/board_art.hpp"
 
@@ -206,8 +206,8 @@ void BoardWindow::StartScene(const std::string& name) {
             *scheduler_, *tweens_,
             frontend::MenuSceneParts{*audio_, *o.prefs, *manager_, *device_,
                                      core::GameRule::CurrentRule(), o.events, request, o.setupMenus,
-                                     deviceBinding_->SystemLanguage(), random_->NextBits(), o.battle,
-                                     o.networkMenus});
+                                     deviceBinding_->SystemLanguage(), random_->NextBits(),
+                                     o.battle, o.networkMenus});
         scene_ = &menu_->board;
     } else {  // "NormalGame"
         if (!manager_->dark()) {
