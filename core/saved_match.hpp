@@ -39,10 +39,10 @@ struct SavedMatch {
 inline constexpr std::uint8_t kSavedMatchVersion = 1;
 /// Bytes of the stored form without scripted numbers (each adds one).
 inline constexpr std::size_t kSavedMatchFixedSize = 122;
-/// A saved match takes at most this many dice numbers so far, and each stream at most
-/// kDrawsPerNumber draws per number plus kDrawSlack: a dice number draws at most three values,
-/// a computer choice at most three, and a turn asks for at most two choices. This bounds what
-/// restoring the streams costs.
+/// A saved match has taken at most this many dice numbers, and each stream has drawn at most
+/// kDrawsPerNumber values per number plus kDrawSlack (a dice number draws at most three values,
+/// and so does a Low computer choice, about one a roll; the slack covers the rare rejected
+/// draw). This bounds what restoring the streams costs.
 inline constexpr std::uint32_t kMaxSavedDiceNumbers = 1u << 20;
 inline constexpr std::uint64_t kDrawsPerNumber = 8;
 inline constexpr std::uint64_t kDrawSlack = 64;
