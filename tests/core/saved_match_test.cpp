@@ -81,6 +81,7 @@ TEST_P(SavedMatchMix, ContinuedFromItsBytesPlaysTheSameRest) {
         o.sets.emplace_back(field, value);
     o.confirm = mix % 2 == 0;
     o.autoRoll = mix % 3 == 1;
+    o.autoMove = mix % 2 == 1;
     o.seed = 40 + mix;
     o.dice = {6, 6, 6, 6, 2};
     platform::MemoryPreferences prefs;
