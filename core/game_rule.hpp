@@ -81,6 +81,8 @@ class GameRule {
         if (IsColor(playerID)) AILevel[playerID] = type;
     }
 
+    friend bool operator==(const GameRule&, const GameRule&) = default;
+
   private:
     RuleParameter _rule;
 };

@@ -3,7 +3,10 @@
 namespace skyrace::core {
 
 MatchSetup::MatchSetup(const MatchOptions& options, const platform::Preferences& prefs)
-    : diceRandom(options.seed), choiceRandom(options.seed ^ kChoiceStream), rollDice(diceRandom) {
+    : seed(options.seed),
+      diceRandom(options.seed),
+      choiceRandom(options.seed ^ kChoiceStream),
+      rollDice(diceRandom) {
     config.LoadRule(options.rule, prefs);
     // Settings were checked when the options were made.
     for (const auto& [field, value] : options.sets)
@@ -19,6 +22,42 @@ MatchSetup::MatchSetup(const MatchOptions& options, const platform::Preferences&
 }
 
 MatchSetup::MatchSetup(const GameRule& rule, std::uint64_t seed)
-    : config(rule), diceRandom(seed), choiceRandom(seed ^ kChoiceStream), rollDice(diceRandom) {}
+    : config(rule),
+      seed(seed),
+      diceRandom(seed),
+      choiceRandom(seed ^ kChoiceStream),
+      rollDice(diceRandom) {}
+
+MatchSetup::MatchSetup(const SavedMatch& saved) : MatchSetup(saved.config, saved.seed) {
+    Restore(saved);
+}
+
+void MatchSetup::Restore(const SavedMatch& saved) {
+    config = saved.config;
+    seed = saved.seed;
+    diceRandom = platform::SeededRandom(seed);
+    diceRandom.Skip(saved.diceDraws);
+    choiceRandom = platform::SeededRandom(seed ^ kChoiceStream);
+    choiceRandom.Skip(saved.choiceDraws);
+    rollDice.oldDiceNumber = saved.oldDiceNumber;
+    rollDice.oldPointer = saved.oldPointer;
+    rollDice.scripted.assign(saved.scripted.begin(), saved.scripted.end());
+}
+
+SavedMatch MatchSetup::Save(const MatchState& state) const {
+    SavedMatch m{state,
+                 config,
+                 seed,
+                 rollDice.oldDiceNumber,
+                 rollDice.oldPointer,
+                 {},
+                 diceRandom.drawn(),
+                 choiceRandom.drawn()};
+    // Numbers out of range are skipped when they come up, so leaving them out changes nothing.
+    for (int n : rollDice.scripted) {
+        if (n >= 1 && n <= 6) m.scripted.push_back(n);
+    }
+    return m;
+}
 
 }  // namespace skyrace::core

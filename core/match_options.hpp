@@ -12,6 +12,7 @@
 
 #include "core/game_rule.hpp"
 #include "core/roll_dice.hpp"
+#include "core/saved_match.hpp"
 #include "core/types.hpp"
 #include "platform/preferences.hpp"
 #include "platform/seeded_random.hpp"
@@ -46,10 +47,21 @@ struct MatchSetup {
     MatchSetup(const MatchOptions& options, const platform::Preferences& prefs);
     /// A match of a ready configuration (the setup menus' `GameRule`) with dice seeded by `seed`.
     MatchSetup(const GameRule& rule, std::uint64_t seed);
+    /// A saved match going on: its configuration, and the dice source and streams where they
+    /// stood (the turn engine starts from `saved.state` through `GameController::startFrom`).
+    explicit MatchSetup(const SavedMatch& saved);
     MatchSetup(const MatchSetup&) = delete;
     MatchSetup& operator=(const MatchSetup&) = delete;
 
+    /// Sets the configuration, the dice source and both streams to where `saved` has them
+    /// (before the match starts; the streams are redrawn from the seed, so this costs one step
+    /// per draw).
+    void Restore(const SavedMatch& saved);
+    /// The match as it stands with `state` (at the start of a turn), ready to store.
+    [[nodiscard]] SavedMatch Save(const MatchState& state) const;
+
     GameRule config;
+    std::uint64_t seed = 0;
     platform::SeededRandom diceRandom;
     platform::SeededRandom choiceRandom;
     RollDice rollDice;

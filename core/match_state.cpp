@@ -81,6 +81,7 @@ namespace {
 // Everything before the dice counter is single bytes in declaration order.
 constexpr std::size_t kByteFields = offsetof(MatchState, diceDrawn);
 constexpr std::size_t kStoredSize = 1 + kByteFields + 4;
+static_assert(kStoredSize == kMatchStateSize);
 
 bool IsPlayOrder(const MatchState& s, const std::array<std::int8_t, kColors>& order, int count,
                  std::uint8_t& seen) {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -204,6 +205,8 @@ void FinishingOrder(const MatchState& state, std::vector<PlayerColor>& order);
 /// The stored form: the version byte, then the fields in declaration order (documented in
 /// docs/architecture.md).
 inline constexpr std::uint8_t kMatchStateVersion = 1;
+/// Bytes of the stored form.
+inline constexpr std::size_t kMatchStateSize = 69;
 [[nodiscard]] std::vector<std::uint8_t> SaveMatchState(const MatchState& state);
 /// Reads a stored state; refuses (with a reason) a wrong version or length and any position no
 /// match can reach: a piece on a cell its colour can never stand on, a colour out of range, an

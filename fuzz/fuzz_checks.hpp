@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/match_options.hpp"
 #include "core/match_record.hpp"
 #include "core/match_rules.hpp"
 #include "core/match_state.hpp"
@@ -212,6 +213,22 @@ inline bool CheckMatchRecord(std::span<const std::uint8_t> data) {
     if (record && (turns->turns.size() != record->turns.size() || !(partial == whole)))
         return false;
     return core::RebuildState(*turns, turns->turns.size()) == partial;
+}
+
+/// A stored match: the loader gives a match or a reason; a match it gives passes the checks,
+/// stores back to the same bytes (the form has one spelling per match) and, restored into a
+/// match setup, is saved from there unchanged (the streams' positions and the dice source come
+/// back). Only streams within 2^16 draws are restored, to keep each run short.
+inline bool CheckStoredMatch(std::span<const std::uint8_t> data) {
+    using namespace skyrace::core;
+    const std::vector<std::uint8_t> bytes(data.begin(), data.end());
+    std::string why;
+    const auto loaded = LoadMatch(bytes, &why);
+    if (!loaded) return !why.empty();
+    if (!CheckSavedMatch(*loaded).empty() || SaveMatch(*loaded) != bytes) return false;
+    if (std::max(loaded->diceDraws, loaded->choiceDraws) > (1u << 16)) return true;
+    const MatchSetup setup(*loaded);
+    return setup.Save(loaded->state) == *loaded;
 }
 
 }  // namespace skyrace::fuzz

@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CorpusCase{"sync_state", &skyrace::fuzz::CheckSyncState},
                       CorpusCase{"discovery_payload", &skyrace::fuzz::CheckDiscoveryPayload},
                       CorpusCase{"match_state", &skyrace::fuzz::CheckMatchOrders},
-                      CorpusCase{"match_record", &skyrace::fuzz::CheckMatchRecord}),
+                      CorpusCase{"match_record", &skyrace::fuzz::CheckMatchRecord},
+                      CorpusCase{"saved_match", &skyrace::fuzz::CheckStoredMatch}),
     [](const auto& info) { return std::string(info.param.target); });
 
 }  // namespace
