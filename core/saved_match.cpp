@@ -49,7 +49,7 @@ std::string CheckConfig(const GameRule& config) {
     for (PlayerColor c = 0; c < kColors; ++c) {
         if (static_cast<int>(config.player[c]) > static_cast<int>(PlayerType::None))
             return "player type of " + std::string(kColorLabel[c]) + " out of range";
-        if (static_cast<int>(config.AILevel[c]) > static_cast<int>(AILevelType::High))
+        if (static_cast<int>(config.AILevel[c]) >= kAILevels)
             return "computer level of " + std::string(kColorLabel[c]) + " out of range";
     }
     return {};

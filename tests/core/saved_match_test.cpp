@@ -181,8 +181,8 @@ const Spoilt kSpoilt[] = {
     {"PlayerType", [](SavedMatch& m) { m.config.player[1] = static_cast<PlayerType>(3); }, nullptr,
      "player type of Green out of range"},
     // This tree knows three strengths: a fourth is refused.
-    {"Level", [](SavedMatch& m) { m.config.AILevel[2] = static_cast<AILevelType>(3); }, nullptr,
-     "computer level of Blue out of range"},
+    {"Level", [](SavedMatch& m) { m.config.AILevel[2] = static_cast<AILevelType>(kAILevels); },
+     nullptr, "computer level of Blue out of range"},
     {"InPlayWithoutPlayer", [](SavedMatch& m) { m.config.player[2] = PlayerType::None; }, nullptr,
      "Blue is in play without a player"},
     {"PlayerNotInPlay", [](SavedMatch& m) { m.config.player[3] = PlayerType::AI; }, nullptr,
