@@ -29,6 +29,12 @@ struct FrontEndContext {
     /// Told of the network menus when they are made (and of null when they go), so that the
     /// network manager can reach them.
     std::function<void(net::NetworkMenus*)> networkMenus;
+    /// Goes on with the match the last run left unfinished; null: none can be resumed (the
+    /// main menu shows no Continue).
+    std::function<void()> resume{};
+    /// The record of an unfinished match was damaged (and moved aside): the main menu shows a
+    /// notice first.
+    bool resumeDamaged = false;
 };
 
 }  // namespace skyrace::frontend
