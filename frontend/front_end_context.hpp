@@ -32,9 +32,9 @@ struct FrontEndContext {
     /// Goes on with the match the last run left unfinished; null: none can be resumed (the
     /// main menu shows no Continue).
     std::function<void()> resume{};
-    /// The record of an unfinished match was damaged (and moved aside): the main menu shows a
-    /// notice first.
-    bool resumeDamaged = false;
+    /// Set while the record of an unfinished match was found damaged (and moved aside) and the
+    /// notice has not been shown: the main menu shows it first and clears this. Null: never.
+    bool* resumeDamaged = nullptr;
 };
 
 }  // namespace skyrace::frontend

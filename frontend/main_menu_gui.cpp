@@ -1,5 +1,7 @@
 #include "frontend/main_menu_gui.hpp"
 
+#include <utility>
+
 #include "presentation/match_hud.hpp"
 
 namespace skyrace::frontend {
@@ -254,7 +256,7 @@ void MainMenuGUI::Start() {
         const int number = ctx_.localisation.languageNumber();
         title_.UseLanguage(number, true);
         device_.UseLanguage(number);
-        if (ctx_.resumeDamaged) {
+        if (ctx_.resumeDamaged != nullptr && std::exchange(*ctx_.resumeDamaged, false)) {
             MainMenu().HideAtOnce();
             ResumeDamagedPanel().Popup();
         } else {

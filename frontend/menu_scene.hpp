@@ -39,7 +39,7 @@ struct MenuSceneParts {
     net::BattleService* battle = nullptr;                  // none: no network play
     std::function<void(net::NetworkMenus*)> networkMenus;  // told of the network menus
     std::function<void()> resume{};                        // none: nothing to continue
-    bool resumeDamaged = false;                            // the resume notice first
+    bool* resumeDamaged = nullptr;                         // set: the resume notice first
 };
 
 class MenuScene {

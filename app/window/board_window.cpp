@@ -194,7 +194,10 @@ void BoardWindow::StartScene(const std::string& name) {
         view_ = {&loading_->root, &loading_->camera, &loading_->environment, &loading_->uiRoot};
     } else if (name == "MainMenu") {
         const ResumeOffer offer = CheckResume(o.resumeRecord);
-        if (offer.damaged) presentation::Report(o.events, "resume damaged " + offer.movedTo);
+        if (offer.damaged) {
+            presentation::Report(o.events, "resume damaged " + offer.movedTo);
+            resumeDamaged_ = true;
+        }
         std::function<void()> resume;
         if (offer.ready) {
             resume = [this] {
@@ -207,7 +210,7 @@ void BoardWindow::StartScene(const std::string& name) {
             frontend::MenuSceneParts{*audio_, *o.prefs, *manager_, *device_,
                                      core::GameRule::CurrentRule(), o.events, request, o.setupMenus,
                                      o.localeLanguage, random_->NextBits(), o.battle,
-                                     o.networkMenus, std::move(resume), offer.damaged});
+                                     o.networkMenus, std::move(resume), &resumeDamaged_});
         scene_ = &menu_->board;
     } else {  // "NormalGame"
         StartLocalMatch();

@@ -186,7 +186,8 @@ class BoardWindow {
     std::unique_ptr<presentation::MatchScene> match_;
     std::unique_ptr<LiveRecord> record_;  // the running match's record
     std::unique_ptr<ReplayControls> replay_;
-    bool resuming_ = false;  // the next "NormalGame" goes on with the resume record
+    bool resuming_ = false;       // the next "NormalGame" goes on with the resume record
+    bool resumeDamaged_ = false;  // the damaged-record notice is still to be shown
     presentation::BoardScene* scene_ = nullptr;
     View view_;
     std::string sceneName_;
