@@ -119,6 +119,18 @@ INSTANTIATE_TEST_SUITE_P(Stops, WindowResume, ::testing::Values(Stop::Quit, Stop
                              return std::string(info.param == Stop::Quit ? "Quit" : "Kill");
                          });
 
+TEST(WindowResumeRecord, AMatchRecordedIntoANamedFileLeavesNoResumeRecord) {
+    std::string unstoppedRecord;
+    ASSERT_EQ(Unstopped(&unstoppedRecord).status, 0);
+    ScratchDir dir;
+    const std::string file = (dir / "own.record").string();
+    const ScriptRun r = RunWindowScript(dir, "await record turn 2\nquit\n",
+                                        std::string(kMatch) + " --record '" + file + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(UpToTurn(Slurp(file), 2), UpToTurn(unstoppedRecord, 2));
+    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "current-match.record"));
+}
+
 TEST(WindowResumeRecord, ADamagedRecordGivesTheNoticeAndIsMovedAsideNeverDeleted) {
     ScratchDir dir;
     std::filesystem::create_directories(dir / "data");
