@@ -34,6 +34,8 @@
 
 namespace skyrace::app {
 
+/// The replay's place, pause and speed across the scenes it is shown in (a new one per step or
+/// seek), the controls of the running one, and the recorder that checks its orders.
 class ReplayControls final : public core::OrderRecorder {
   public:
     ReplayControls(const core::MatchRecord& record, presentation::EventSink events);
