@@ -1,5 +1,7 @@
 #include "app/command_line.hpp"
 
+#include <algorithm>
+
 namespace skyrace::app {
 
 std::string ParseSeed(std::string_view text, std::uint64_t& seed) {
@@ -25,9 +27,11 @@ const CLI::Validator& NotEmpty() {
     return kNotEmpty;
 }
 
-std::string FirstGivenIn(const CLI::App& cli, const std::string& group, std::string_view except) {
+std::string FirstGivenIn(const CLI::App& cli, const std::string& group,
+                         std::initializer_list<std::string_view> except) {
     for (const CLI::Option* option : cli.get_options()) {
-        if (option->get_group() == group && option->count() > 0 && option->get_name() != except)
+        if (option->get_group() == group && option->count() > 0 &&
+            std::find(except.begin(), except.end(), option->get_name()) == except.end())
             return option->get_name();
     }
     return {};

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,9 +35,13 @@ inline std::string NameIfParsed(const CLI::App& sub) {
     return sub.parsed() ? sub.get_name() : "";
 }
 
-/// The name of the first option of `group` (other than `except`) that the command line gives,
-/// or "" when none is.
+/// The name of the first option of `group` (other than those in `except`) that the command line
+/// gives, or "" when none is.
 std::string FirstGivenIn(const CLI::App& cli, const std::string& group,
-                         std::string_view except = {});
+                         std::initializer_list<std::string_view> except);
+inline std::string FirstGivenIn(const CLI::App& cli, const std::string& group,
+                                std::string_view except = {}) {
+    return FirstGivenIn(cli, group, {except});
+}
 
 }  // namespace skyrace::app

@@ -1,5 +1,6 @@
 #include "app/match_replay.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace skyrace::app {
@@ -71,6 +72,23 @@ bool RestoreSources(const core::MatchRecord& record, core::MatchSetup& setup) {
     if (!core::RestoreDice(record, rolls, setup.rollDice, setup.diceRandom)) return false;
     setup.choiceRandom = platform::SeededRandom(record.seed ^ core::kChoiceStream);
     if (!record.turns.empty()) setup.choiceRandom.Skip(record.turns.back().choiceDrawn);
+    return true;
+}
+
+core::MatchRecord FirstTurns(const core::MatchRecord& record, std::size_t turns) {
+    core::MatchRecord first = record;
+    turns = std::min(turns, record.turns.size());
+    first.turns.resize(turns);
+    first.orders.resize(turns == 0 ? 0 : record.turns[turns - 1].orders);
+    first.finished = record.finished && turns == record.turns.size();
+    return first;
+}
+
+bool StartAfterTurns(const core::MatchRecord& record, std::size_t turns, core::MatchSetup& setup,
+                     core::GameController& control) {
+    const core::MatchRecord first = FirstTurns(record, turns);
+    if (!RestoreSources(first, setup)) return false;
+    if (!first.turns.empty()) control.startFrom = core::RebuildState(record, first.turns.size());
     return true;
 }
 

@@ -18,14 +18,21 @@ namespace skyrace::app {
 /// seats the record's decisions. The first difference is its fault.
 class ReplayCheck final : public core::OrderRecorder, public PersonChoices {
   public:
-    explicit ReplayCheck(const core::MatchRecord& record) : record_(record) {}
+    /// Checks the orders from the record's `start`-th on (a replay that begins after the first
+    /// turns).
+    explicit ReplayCheck(const core::MatchRecord& record, std::size_t start = 0)
+        : record_(record), next_(start) {}
 
     void Passed(const core::Order& order, const core::MatchState& after) override;
     [[nodiscard]] std::optional<int> Touch(int color) override;
     [[nodiscard]] std::optional<int> HowMany(int color) override;
 
-    /// Orders checked so far.
+    /// Orders checked so far (counted from the record's first).
     [[nodiscard]] std::size_t passed() const { return next_; }
+    /// The record's order the match should pass next; null after the last or a difference.
+    [[nodiscard]] const core::RecordedOrder* next() const { return Next(); }
+    /// The match has left the record (the first difference is Fault()).
+    [[nodiscard]] bool differs() const { return fault_.has_value(); }
     /// The first difference, or (once the match is over) a record with orders left over.
     [[nodiscard]] std::optional<core::RecordError> Fault() const;
 
@@ -44,5 +51,14 @@ void PrepareReplay(HeadlessMatch& match, const core::MatchRecord& record, Replay
 /// Sets a match's dice source and choice stream to where the record's last whole turn left them;
 /// false when the record's rolls do not follow from its seed and dice.
 [[nodiscard]] bool RestoreSources(const core::MatchRecord& record, core::MatchSetup& setup);
+
+/// The record as it stood after its first `turns` whole turns (at most all of them).
+[[nodiscard]] core::MatchRecord FirstTurns(const core::MatchRecord& record, std::size_t turns);
+
+/// Makes a match about to start begin after the first `turns` whole turns of `record`: the state
+/// rebuilt through the rules, the dice source and choice stream where they were then. False when
+/// the record's rolls do not follow from its seed and dice.
+[[nodiscard]] bool StartAfterTurns(const core::MatchRecord& record, std::size_t turns,
+                                   core::MatchSetup& setup, core::GameController& control);
 
 }  // namespace skyrace::app

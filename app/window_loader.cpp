@@ -14,8 +14,10 @@
 
 #include "app/command_line.hpp"
 #include "app/match_args.hpp"
+#include "app/match_record_file.hpp"
 #include "app/mode.hpp"
 #include "app/window_args.hpp"
+#include "net/unicode.hpp"
 #include "platform/asset_paths.hpp"
 #include "platform/log.hpp"
 
@@ -76,8 +78,15 @@ int RunWindowLibrary(const WindowArgs& args) {
 /// options need `--match` (or `--headless`); a script is read and checked before anything opens.
 int RunWindowMode(const CLI::App& cli, const WindowOptionText& text, const MatchArgs& matchArgs) {
     WindowArgs args;
-    // The folder of the stored preferences belongs to the menus as much as to a match.
-    if (const std::string given = FirstGivenIn(cli, kMatchGroup, "--data-dir");
+    // The folder of the stored preferences belongs to the menus as much as to a match; a
+    // replay is a scene of its own.
+    const bool replay = !matchArgs.replay.empty();
+    if (replay && text.match) {
+        std::cerr << "skyrace: --replay plays a record back in its own scene: give it without "
+                     "--match\n";
+        return kUsageError;
+    }
+    if (const std::string given = FirstGivenIn(cli, kMatchGroup, {"--data-dir", "--replay"});
         !given.empty() && !text.match) {
         std::cerr << "skyrace: " << given
                   << " is a match option: give it with --match (a match in the window) or "
@@ -97,10 +106,12 @@ int RunWindowMode(const CLI::App& cli, const WindowOptionText& text, const Match
             std::cerr << "skyrace --match: " << error << '\n';
             return kUsageError;
         }
-        // Records are written and played back by --headless; the window does not take them yet.
-        if (!args.match.record.empty() || !args.match.replay.empty()) {
-            std::cerr << "skyrace --match: --record and --replay belong to --headless\n";
-            return kUsageError;
+        if (replay) {
+            std::string error;
+            if (!ReadRecordFile(matchArgs.replay, core::RecordRead::Whole, error)) {
+                std::cerr << "skyrace: " << net::Escaped(error) << '\n';
+                return kUsageError;
+            }
         }
         args.startMatch = text.match;
         args.dataDir = matchArgs.dataDir;

@@ -9,16 +9,20 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "app/match_preferences.hpp"
+#include "app/match_record_file.hpp"
 #include "app/window/board_window.hpp"
+#include "app/window/match_recording.hpp"
 #include "app/window/script_player.hpp"
 #include "app/window_args.hpp"
 #include "frontend/game_manager.hpp"
 #include "net/unicode.hpp"
+#include "platform/desktop/data_dir.hpp"
 #include "platform/gl/png.hpp"
 #include "platform/log.hpp"
 
@@ -91,6 +95,13 @@ BoardWindowOptions::Device DeviceChoice() {
     return d;
 }
 
+/// The resume record in the data folder (`dataDir`, or the user's); "" when there is none.
+std::string ResumeRecordPath(const std::string& dataDir) {
+    const std::filesystem::path dir =
+        dataDir.empty() ? platform::DefaultDataDir() : std::filesystem::path(dataDir);
+    return dir.empty() ? std::string() : (dir / kResumeRecordName).string();
+}
+
 int RunWindow(const WindowArgs& a) {
     BoardWindowOptions o;
     o.width = a.width;
@@ -119,10 +130,22 @@ int RunWindow(const WindowArgs& a) {
     if (scripted) o.multisample = 0;  // the same picture on every machine
     std::unique_ptr<platform::Preferences> prefs;
     EventPrinter printer(a.events, scripted);
+    std::optional<core::MatchRecord> replay;
     if (!shot) {
         prefs = OpenMatchPreferences(a.dataDir, true);
         o.match = a.startMatch ? &a.match : nullptr;
         o.menus = !a.startMatch;
+        o.resumeRecord = ResumeRecordPath(a.dataDir);
+        o.record = a.match.record.empty() ? o.resumeRecord : a.match.record;
+        if (!a.match.replay.empty()) {
+            std::string error;
+            replay = ReadRecordFile(a.match.replay, core::RecordRead::Whole, error);
+            if (!replay) {
+                std::cerr << "skyrace: " << net::Escaped(error) << '\n';
+                return 2;
+            }
+            o.replay = &*replay;
+        }
         o.prefs = prefs.get();
         o.pictures = PicturesDir(a.dataDir);
         o.device = DeviceChoice();

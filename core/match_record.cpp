@@ -31,12 +31,6 @@ std::uint64_t Fnv(std::uint64_t h, std::string_view text) {
     return h;
 }
 
-std::string Hex(std::uint64_t v) {
-    char buffer[17];
-    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(v));
-    return buffer;
-}
-
 std::string_view LevelName(AILevelType level) {
     for (std::string_view name : kLevelNames) {
         if (AILevelFromName(name) == level) return name;
@@ -442,6 +436,12 @@ bool RestoreDice(const MatchRecord& record, std::size_t rolls, RollDice& dice,
     return seen == rolls;
 }
 
+std::string HashHex(std::uint64_t v) {
+    char buffer[17];
+    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(v));
+    return buffer;
+}
+
 std::string OrderText(const Order& order) {
     std::string t(kOrderNames[order.kind]);
     if (HasValue(order.kind)) Add(t, static_cast<std::uint64_t>(order.value));
@@ -479,9 +479,9 @@ void RecordWriter::Passed(const Order& order, const MatchState& after, std::uint
     ++turns_;
     line = "turn";
     Add(line, static_cast<std::uint64_t>(turns_));
-    Add(line, Hex(after.Hash()));
+    Add(line, HashHex(after.Hash()));
     Add(line, choiceDrawn);
-    Add(line, Hex(textHash_));
+    Add(line, HashHex(textHash_));
     line += '\n';
     Write(line);
     sink_(pending_);
@@ -492,7 +492,7 @@ void RecordWriter::Finish() {
     if (finished_) return;
     finished_ = true;
     std::string line = "end";
-    Add(line, Hex(textHash_));
+    Add(line, HashHex(textHash_));
     line += '\n';
     Write(line);
     sink_(pending_);

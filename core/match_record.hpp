@@ -120,6 +120,9 @@ class RecordWriter {
     bool finished_ = false;
 };
 
+/// A hash as a record writes it: 16 hex digits.
+[[nodiscard]] std::string HashHex(std::uint64_t hash);
+
 /// The text of an order in a record ("roll 4", "touch 76", "confirm").
 [[nodiscard]] std::string OrderText(const Order& order);
 

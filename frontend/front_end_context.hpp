@@ -29,6 +29,12 @@ struct FrontEndContext {
     /// Told of the network menus when they are made (and of null when they go), so that the
     /// network manager can reach them.
     std::function<void(net::NetworkMenus*)> networkMenus;
+    /// Goes on with the match the last run left unfinished; null: none can be resumed (the
+    /// main menu shows no Continue).
+    std::function<void()> resume{};
+    /// Set while the record of an unfinished match was found damaged (and moved aside) and the
+    /// notice has not been shown: the main menu shows it first and clears this. Null: never.
+    bool* resumeDamaged = nullptr;
 };
 
 }  // namespace skyrace::frontend

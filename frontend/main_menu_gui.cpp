@@ -1,5 +1,7 @@
 #include "frontend/main_menu_gui.hpp"
 
+#include <utility>
+
 #include "presentation/match_hud.hpp"
 
 namespace skyrace::frontend {
@@ -149,19 +151,27 @@ void MainMenuGUI::Build(int localeLanguage) {
         p = std::make_unique<MenuPanel>(uiRoot_, std::move(name), size, titleKey, ctx_);
     };
     // The main menu lets the demonstration board show through around its box.
-    panel(main_, "MainMenu", {560.0f, 520.0f}, "MenuMainTitle");
+    // A match to resume puts Continue on top and the other rows one lower.
+    const int first = ctx_.resume ? 1 : 0;
+    panel(main_, "MainMenu", {560.0f, 520.0f + kRowStep * static_cast<float>(first)},
+          "MenuMainTitle");
     if (auto* shade = main_->effect().panel().Find("MainMenuShade")) {
         shade->GetBehaviour<presentation::UIButtonClick>()->color({0.0f, 0.0f, 0.0f, 0.12f});
     }
-    main_->Button("SinglePlayButton", "MenuSinglePlay", kTop, Row(0), kButton,
+    if (ctx_.resume) {
+        main_->Button("ContinueButton", "MenuResume", kTop, Row(0), kButton,
+                      [this] { OnClickContinue(); });
+    }
+    main_->Button("SinglePlayButton", "MenuSinglePlay", kTop, Row(first), kButton,
                   [this] { OnClickLoadSinglePlayMenu(); });
-    main_->Button("MultiplayerButton", "MenuMultiplayer", kTop, Row(1), kButton,
+    main_->Button("MultiplayerButton", "MenuMultiplayer", kTop, Row(first + 1), kButton,
                   [this] { OnClickMultiMenu(); });
-    main_->Button("OptionButton", "MenuOptions", kTop, Row(2), kButton,
+    main_->Button("OptionButton", "MenuOptions", kTop, Row(first + 2), kButton,
                   [this] { OnClickLoadOptionMenu(); });
-    main_->Button("ThemesButton", "MenuThemes", kTop, Row(3), kButton,
+    main_->Button("ThemesButton", "MenuThemes", kTop, Row(first + 3), kButton,
                   [this] { OnClickChangeThemesButton(); });
-    main_->Button("QuitButton", "MenuQuit", kTop, Row(4), kButton, [this] { OnLoadQuitMenu(); });
+    main_->Button("QuitButton", "MenuQuit", kTop, Row(first + 4), kButton,
+                  [this] { OnLoadQuitMenu(); });
     const glm::vec2 small{160.0f, 46.0f};
     main_->Button("RateItButton", "MenuRateIt", kBottom, {-175.0f, 72.0f}, small,
                   [this] { OnClickRateIt(); });
@@ -229,6 +239,12 @@ void MainMenuGUI::Build(int localeLanguage) {
                              {240.0f, 56.0f}, [this] { noInternet_->OnClickConfirm(); });
     noInternetPanel_->Button("NoInternetBack", "MenuBack", kBottom, {135.0f, 40.0f},
                              {240.0f, 56.0f}, [this] { OnClickBackFromNoInternetMenu(); });
+
+    panel(resumeDamaged_, "ResumeDamagedMenu", {640.0f, 300.0f}, "MenuResumeDamagedTitle");
+    resumeDamaged_->Label("ResumeDamagedText", "MenuResumeDamaged", kTop, {0.0f, -100.0f},
+                          {580.0f, 100.0f}, 26.0f, platform::TextAlign::Centre);
+    resumeDamaged_->Button("ResumeDamagedOk", "MenuBack", kBottom, {0.0f, 40.0f}, {240.0f, 56.0f},
+                           [this] { OnClickResumeDamagedOk(); });
 }
 
 void MainMenuGUI::BuildNetworkMenus(net::BattleService& control) {
@@ -245,8 +261,13 @@ void MainMenuGUI::Start() {
         const int number = ctx_.localisation.languageNumber();
         title_.UseLanguage(number, true);
         device_.UseLanguage(number);
-        MainMenu().Popup();
-        otherGames_->UpdateButton();
+        if (ctx_.resumeDamaged != nullptr && std::exchange(*ctx_.resumeDamaged, false)) {
+            MainMenu().HideAtOnce();
+            ResumeDamagedPanel().Popup();
+        } else {
+            MainMenu().Popup();
+            otherGames_->UpdateButton();
+        }
     } else {
         // First run: the language menu at once; the flag is stored before any choice.
         MainMenu().HideAtOnce();
@@ -286,6 +307,16 @@ void MainMenuGUI::BackKey() {
 void MainMenuGUI::Swap(MenuEffect& show, MenuEffect& hide) {
     show.Popup();
     hide.GoDown();
+}
+
+void MainMenuGUI::OnClickContinue() {
+    MainMenu().GoDown();
+    ctx_.resume();
+}
+
+void MainMenuGUI::OnClickResumeDamagedOk() {
+    Swap(MainMenu(), ResumeDamagedPanel());
+    otherGames_->UpdateButton();
 }
 
 void MainMenuGUI::OnClickLoadSinglePlayMenu() {
@@ -454,7 +485,10 @@ std::vector<std::string_view> MainMenuGUI::TextKeys() {
             "k_noInternetMessage",
             "k_noIncomeMessage",
             "k_notAllowPlayMessage",
-            "MenuStart"};
+            "MenuStart",
+            "MenuResume",
+            "MenuResumeDamagedTitle",
+            "MenuResumeDamaged"};
 }
 
 }  // namespace skyrace::frontend

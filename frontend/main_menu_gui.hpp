@@ -8,8 +8,12 @@
 //
 // Widgets below "UI Root" (the names a script clicks are listed in docs/menus.md):
 //   Title_E, Title_T, Title_S                     the title picture per language
-//   MainMenu, MultiMenu, OptionMenu, LanguageMenu, QuitMenu, NoInternetMenu   the panels
+//   MainMenu, MultiMenu, OptionMenu, LanguageMenu, QuitMenu, NoInternetMenu,
+//   ResumeDamagedMenu                                                         the panels
 //   OptionMenu/Frame/PrivacyButton   shown only to users under the European consent rules
+//
+// With a match to resume (FrontEndContext::resume) the main menu has a Continue button above the
+// others; a damaged record of one shows the ResumeDamagedMenu notice before the main menu.
 #include <array>
 #include <functional>
 #include <memory>
@@ -170,6 +174,8 @@ class MainMenuGUI {
     void OnClickShowFacebookPage() { device_.OpenFacebookLink(); }
     void OnClickShowMoreGames() { device_.OpenAllOtherGameLinks(); }
     void OnClickBackFromNoInternetMenu();
+    void OnClickContinue();
+    void OnClickResumeDamagedOk();
 
     // Called by the network menus and the notice.
     void OnClickBackFromFindBattleUI() { MultiMenu().Popup(); }
@@ -189,6 +195,9 @@ class MainMenuGUI {
     [[nodiscard]] presentation::MenuEffect& LanguageMenu() { return language_->effect(); }
     [[nodiscard]] presentation::MenuEffect& QuitMenu() { return quit_->effect(); }
     [[nodiscard]] presentation::MenuEffect& NoInternetPanel() { return noInternetPanel_->effect(); }
+    [[nodiscard]] presentation::MenuEffect& ResumeDamagedPanel() {
+        return resumeDamaged_->effect();
+    }
     [[nodiscard]] NoInternetMenu& noInternet() { return *noInternet_; }
     [[nodiscard]] TitleSelect& title() { return title_; }
     [[nodiscard]] OtherGamesButton& otherGames() { return *otherGames_; }
@@ -217,7 +226,8 @@ class MainMenuGUI {
     ReportedPreferences prefs_;
     platform::Node& uiRoot_;
     TitleSelect title_;
-    std::unique_ptr<MenuPanel> main_, multi_, option_, language_, quit_, noInternetPanel_;
+    std::unique_ptr<MenuPanel> main_, multi_, option_, language_, quit_, noInternetPanel_,
+        resumeDamaged_;
     std::unique_ptr<NoInternetMenu> noInternet_;
     std::unique_ptr<OtherGamesButton> otherGames_;
     std::unique_ptr<device::PrivacyButton> privacy_;

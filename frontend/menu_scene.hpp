@@ -38,6 +38,8 @@ struct MenuSceneParts {
     std::uint64_t seed = 1;                                // the other-apps button's draws
     net::BattleService* battle = nullptr;                  // none: no network play
     std::function<void(net::NetworkMenus*)> networkMenus;  // told of the network menus
+    std::function<void()> resume{};                        // none: nothing to continue
+    bool* resumeDamaged = nullptr;                         // set: the resume notice first
 };
 
 class MenuScene {

@@ -34,23 +34,22 @@ core::ChessInfo* TopPiece(const core::Match& match, int color, int cell) {
     return top;
 }
 
-int KeyboardPlay::Chooser() const {
-    if (match_ == nullptr) return -1;
-    const core::MatchState& s = match_->control.state();
-    const int c = match_->context.touchColor;
-    if (!core::IsColor(c) || !match_->centre.isTouchEnable || s.pickMask != 0 ||
+int PersonChoosing(const core::Match& match) {
+    const core::MatchState& s = match.control.state();
+    const int c = match.context.touchColor;
+    if (!core::IsColor(c) || !match.centre.isTouchEnable || s.pickMask != 0 ||
         s.stage != core::GameStage::STAGE_CHESS_MOVE || s.Current() != c) {
         return -1;
     }
     return c;
 }
 
-int KeyboardPlay::PickWaiting() const {
-    if (match_ == nullptr || !match_->centre.isTouchEnable) return -1;
-    const core::MatchState& s = match_->control.state();
+int PersonPickWaiting(const core::Match& match) {
+    if (!match.centre.isTouchEnable) return -1;
+    const core::MatchState& s = match.control.state();
     const int c = s.Current();
     if (s.stage != core::GameStage::STAGE_CHESS_MOVE || s.pickMask == 0 || !s.IsHuman(c) ||
-        !match_->centre.isLocalPlayer(c)) {
+        !match.centre.isLocalPlayer(c)) {
         return -1;
     }
     return c;

@@ -19,6 +19,11 @@ namespace skyrace::presentation {
 /// The top piece of `color` on `cell` (the highest), or null.
 [[nodiscard]] core::ChessInfo* TopPiece(const core::Match& match, int color, int cell);
 
+/// The person on this device who may choose a stack now, or -1.
+[[nodiscard]] int PersonChoosing(const core::Match& match);
+/// The person on turn whose pick waits for a how-many choice or a confirmation, or -1.
+[[nodiscard]] int PersonPickWaiting(const core::Match& match);
+
 class KeyboardPlay {
   public:
     /// Escape: the device's back key (the option menu, resume). Home: the camera's home view.
@@ -35,10 +40,10 @@ class KeyboardPlay {
     [[nodiscard]] int selectedCell() const { return selected_; }
 
   private:
-    /// The person on this device who may choose a stack now, or -1.
-    [[nodiscard]] int Chooser() const;
-    /// The person on turn whose pick waits for a how-many choice or a confirmation, or -1.
-    [[nodiscard]] int PickWaiting() const;
+    [[nodiscard]] int Chooser() const { return match_ != nullptr ? PersonChoosing(*match_) : -1; }
+    [[nodiscard]] int PickWaiting() const {
+        return match_ != nullptr ? PersonPickWaiting(*match_) : -1;
+    }
     void Cycle(int direction);
     void Mark(int cell);
 

@@ -49,23 +49,25 @@ HelpOverlay::HelpOverlay(platform::Node& uiRoot) : panel_(uiRoot.AddChild("Help"
 MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens_,
                        platform::Audio& audio_, platform::Preferences& prefs_,
                        const core::MatchOptions& options, int theme, EventSink events_,
-                       SceneRequest request_, device::DeviceCallManager* device)
+                       SceneRequest request_, device::DeviceCallManager* device,
+                       const Prepare& prepare)
     : MatchScene(scheduler_, tweens_, audio_, prefs_, &options, nullptr, options.seed, theme,
-                 std::move(events_), std::move(request_), device) {}
+                 std::move(events_), std::move(request_), device, prepare) {}
 
 MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens_,
                        platform::Audio& audio_, platform::Preferences& prefs_,
                        const core::GameRule& rule, std::uint64_t seed, int theme, EventSink events_,
-                       SceneRequest request_, device::DeviceCallManager* device)
+                       SceneRequest request_, device::DeviceCallManager* device,
+                       const Prepare& prepare)
     : MatchScene(scheduler_, tweens_, audio_, prefs_, nullptr, &rule, seed, theme,
-                 std::move(events_), std::move(request_), device) {}
+                 std::move(events_), std::move(request_), device, prepare) {}
 
 // Exactly one of `options` (the command line's match) and `rule` (a ready configuration) is set.
 MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens_,
                        platform::Audio& audio_, platform::Preferences& prefs_,
                        const core::MatchOptions* options, const core::GameRule* rule,
                        std::uint64_t seed, int theme, EventSink events_, SceneRequest request_,
-                       device::DeviceCallManager* device)
+                       device::DeviceCallManager* device, const Prepare& prepare)
     : scheduler(scheduler_),
       tweens(tweens_),
       audio(audio_),
@@ -127,6 +129,7 @@ MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens
         keys.back = [this] { BackKey(); };
     }
     keys.cameraHome = [this] { rig.GoHome(); };
+    if (prepare) prepare(*this);
     m.Start();
 }
 
@@ -159,11 +162,11 @@ void MatchScene::Update(const platform::GestureInput& input, bool widgetsTook) {
     }
     hud.Update(input);
     pick.Update(input);
-    keys.Update(input);
+    if (!watching) keys.Update(input);
     touch.bottomRange = hud.bottomRange();
     rig.TouchBottomRange(hud.bottomRange());
     if (widgetsTook) return;
-    touch.Update(input);
+    if (!watching) touch.Update(input);
     rig.Update(input);
 }
 

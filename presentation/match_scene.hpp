@@ -48,15 +48,20 @@ class HelpOverlay {
 
 class MatchScene {
   public:
+    /// Called once the match is built, just before it starts: where a recorder is set, or a
+    /// resumed or replayed match puts its state and random sources.
+    using Prepare = std::function<void(MatchScene&)>;
+
     MatchScene(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Audio& audio,
                platform::Preferences& prefs, const core::MatchOptions& options, int theme,
-               EventSink events, SceneRequest request, device::DeviceCallManager* device = nullptr);
+               EventSink events, SceneRequest request, device::DeviceCallManager* device = nullptr,
+               const Prepare& prepare = {});
     /// A match of a ready configuration (the setup menus' `GameRule`), its dice seeded by
     /// `seed`; the stored preferences are read only for what the parts keep (volume, language).
     MatchScene(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Audio& audio,
                platform::Preferences& prefs, const core::GameRule& rule, std::uint64_t seed,
                int theme, EventSink events, SceneRequest request,
-               device::DeviceCallManager* device = nullptr);
+               device::DeviceCallManager* device = nullptr, const Prepare& prepare = {});
     ~MatchScene();
     MatchScene(const MatchScene&) = delete;
     MatchScene& operator=(const MatchScene&) = delete;
@@ -71,6 +76,9 @@ class MatchScene {
     void BackKey() { hud.BackKey(); }
     /// Whether the game-over panel has been shown.
     [[nodiscard]] bool over() const { return over_; }
+    /// Only watched (a replay): the persons' seats are played from elsewhere, so taps and keys
+    /// never reach the board or the person's turn (the HUD and the camera still take them).
+    bool watching = false;
 
     /// The screen point (pixels from the bottom left) of the topmost piece on `cell`, or of the
     /// cell itself when no piece is there.
@@ -110,7 +118,7 @@ class MatchScene {
     MatchScene(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Audio& audio,
                platform::Preferences& prefs, const core::MatchOptions* options,
                const core::GameRule* rule, std::uint64_t seed, int theme, EventSink events,
-               SceneRequest request, device::DeviceCallManager* device);
+               SceneRequest request, device::DeviceCallManager* device, const Prepare& prepare);
 
     /// Records the HUD's messages and finishing places as event lines and passes every call on
     /// to the HUD part.

@@ -137,7 +137,10 @@ std::unique_ptr<BoardWindow> BoardWindow::Open(const BoardWindowOptions& options
             [raw](glm::vec4 background) { return raw->RenderView(background); },
             self->window_->drawableSize());
     }
-    if (options.match != nullptr && options.prefs != nullptr) {
+    if (options.replay != nullptr && options.prefs != nullptr) {
+        self->replay_ = std::make_unique<ReplayControls>(*options.replay, options.events);
+        self->StartScene("Replay");
+    } else if (options.match != nullptr && options.prefs != nullptr) {
         self->StartScene("Match");
     } else if (options.menus && options.prefs != nullptr) {
         self->StartScene("Loading");
@@ -162,7 +165,9 @@ BoardWindow::~BoardWindow() {
 
 void BoardWindow::EndScene() {
     loop_.reset();
+    if (replay_ != nullptr) replay_->Detach();
     match_.reset();
+    record_.reset();  // after the match that writes it
     menu_.reset();
     loading_.reset();
     still_.reset();
@@ -194,32 +199,45 @@ void BoardWindow::StartScene(const std::string& name) {
             std::make_unique<presentation::BoardScene>(*scheduler_, *tweens_, *random_, o.theme);
         scene_ = still_.get();
     } else if (name == "Match") {
-        match_ = std::make_unique<presentation::MatchScene>(*scheduler_, *tweens_, *audio_,
-                                                            *o.prefs, *o.match, o.theme, o.events,
-                                                            request, device_.get());
+        match_ = std::make_unique<presentation::MatchScene>(
+            *scheduler_, *tweens_, *audio_, *o.prefs, *o.match, o.theme, o.events, request,
+            device_.get(), [this, &o](presentation::MatchScene& scene) {
+                if (o.record.empty()) return;
+                record_ =
+                    LiveRecord::Create(o.record, scene, o.match->seed, o.record == o.resumeRecord);
+            });
+        scene_ = &match_->board;
+    } else if (name == "Replay") {
+        match_ = std::make_unique<presentation::MatchScene>(
+            *scheduler_, *tweens_, *audio_, *o.prefs, o.replay->config, o.replay->seed, o.theme,
+            o.events, request, device_.get(),
+            [this](presentation::MatchScene& scene) { replay_->Prepare(scene); });
         scene_ = &match_->board;
     } else if (name == "Loading") {
         loading_ = std::make_unique<frontend::Loading>(*scheduler_, *manager_, request);
         view_ = {&loading_->root, &loading_->camera, &loading_->environment, &loading_->uiRoot};
     } else if (name == "MainMenu") {
+        const ResumeOffer offer = CheckResume(o.resumeRecord);
+        if (offer.damaged) {
+            presentation::Report(o.events, "resume damaged " + offer.movedTo);
+            resumeDamaged_ = true;
+        }
+        std::function<void()> resume;
+        if (offer.ready) {
+            resume = [this] {
+                resuming_ = true;
+                RequestScene("NormalGame");
+            };
+        }
         menu_ = std::make_unique<frontend::MenuScene>(
             *scheduler_, *tweens_,
             frontend::MenuSceneParts{*audio_, *o.prefs, *manager_, *device_,
                                      core::GameRule::CurrentRule(), o.events, request, o.setupMenus,
                                      deviceBinding_->SystemLanguage(), random_->NextBits(),
-                                     o.battle, o.networkMenus});
+                                     o.battle, o.networkMenus, std::move(resume), &resumeDamaged_});
         scene_ = &menu_->board;
     } else {  // "NormalGame"
-        if (!manager_->dark()) {
-            presentation::InstallBackground(*renderer_,
-                                            frontend::PictureControl::Initial(*random_));
-        }
-        const std::uint64_t seed =
-            o.seed != 0 ? o.seed + matches_ : std::random_device()() | 1ull << 32;
-        ++matches_;
-        match_ = std::make_unique<presentation::MatchScene>(
-            *scheduler_, *tweens_, *audio_, *o.prefs, core::GameRule::CurrentRule(), seed,
-            manager_->themes(), o.events, request, device_.get());
+        StartLocalMatch();
         scene_ = &match_->board;
     }
     if (scene_ != nullptr)
@@ -228,6 +246,44 @@ void BoardWindow::StartScene(const std::string& name) {
     sceneSize_ = {0, 0};
     loop_ = std::make_unique<platform::FrameLoop>(clock_, *scheduler_, *tweens_, *view_.root);
     loop_->onDraw = [this] { Draw(); };
+}
+
+void BoardWindow::StartLocalMatch() {
+    const BoardWindowOptions& o = options_;
+    if (!manager_->dark()) {
+        presentation::InstallBackground(*renderer_, frontend::PictureControl::Initial(*random_));
+    }
+    if (std::exchange(resuming_, false) && StartResumedMatch()) return;
+    const std::uint64_t seed =
+        o.seed != 0 ? o.seed + matches_ : std::random_device()() | 1ull << 32;
+    ++matches_;
+    match_ = std::make_unique<presentation::MatchScene>(
+        *scheduler_, *tweens_, *audio_, *o.prefs, core::GameRule::CurrentRule(), seed,
+        manager_->themes(), o.events, [this](std::string_view scene) { RequestScene(scene); },
+        device_.get(),
+        [this, seed](presentation::MatchScene& scene) {
+            if (!options_.resumeRecord.empty())
+                record_ = LiveRecord::Create(options_.resumeRecord, scene, seed, true);
+        });
+}
+
+bool BoardWindow::StartResumedMatch() {
+    const std::string& path = options_.resumeRecord;
+    std::string error;
+    std::string text;
+    const auto record = ReadRecordFile(path, core::RecordRead::WholeTurns, error, nullptr, &text);
+    if (!record || record->finished) {
+        platform::LogError("the unfinished match cannot go on: {}", error);
+        return false;
+    }
+    match_ = std::make_unique<presentation::MatchScene>(
+        *scheduler_, *tweens_, *audio_, *options_.prefs, record->config, record->seed,
+        manager_->themes(), options_.events,
+        [this](std::string_view scene) { RequestScene(scene); }, device_.get(),
+        [&](presentation::MatchScene& scene) {
+            record_ = LiveRecord::Resume(path, *record, text, scene);
+        });
+    return true;
 }
 
 std::vector<std::string> BoardWindow::Tree() const {
@@ -297,6 +353,7 @@ void BoardWindow::Route(platform::GestureInput& input) {
     }
     if (tools_ != nullptr) tools_->Update(input.keys(), window_->drawableSize());
     const bool took = pointer_.Update(*view_.uiRoot, input);
+    if (replaying()) replay_->Update(input);
     if (match_ != nullptr) match_->Update(input, took);
     // The back key goes to the running scene through the device bridge.
     if (device_ != nullptr) device_->Update(clock_.now(), input.backPressed());
@@ -307,7 +364,27 @@ void BoardWindow::Step(platform::GestureInput& input) {
     Route(input);
     ApplySceneRequest();
     window_->MakeCurrent();
-    loop_->Frame();
+    StepMatchFrames();
+}
+
+void BoardWindow::StepMatchFrames() {
+    if (!replaying()) {
+        loop_->Frame();
+        return;
+    }
+    if (replay_->TakeRebuild()) StartScene("Replay");
+    const int frames = replay_->framesPerStep();
+    if (frames == 0) {
+        Draw();
+        return;
+    }
+    // Only the last of a fast replay's frames is drawn.
+    const std::function<void()> draw = std::exchange(loop_->onDraw, nullptr);
+    for (int f = 0; f < frames; ++f) {
+        if (f + 1 == frames) loop_->onDraw = draw;
+        replay_->Drive();
+        loop_->Frame();
+    }
 }
 
 bool BoardWindow::PumpEvents() {
@@ -351,7 +428,13 @@ int BoardWindow::Run() {
         // frames that are drawn.
         const bool animating = menu_ != nullptr || (tools_ != nullptr && tools_->fpsShown());
         redraw |= input_.activity() || input_.exposed() || !loop_->idle() || animating;
-        if (redraw) {
+        if (redraw && replaying()) {
+            // A replay runs on whole steps, at its speed.
+            window_->MakeCurrent();
+            StepMatchFrames();
+            Present();
+            last = now;
+        } else if (redraw) {
             Frame(std::clamp<platform::Micros>(micros(now - last), 0, 4 * step));
             Present();
             last = now;

@@ -20,7 +20,10 @@
 #include <vector>
 
 #include "app/window/developer_tools.hpp"
+#include "app/window/match_recording.hpp"
+#include "app/window/replay_controls.hpp"
 #include "core/match_options.hpp"
+#include "core/match_record.hpp"
 #include "device/ad_privacy.hpp"
 #include "device/device_call_manager.hpp"
 #include "device/device_interface.hpp"
@@ -75,6 +78,13 @@ struct BoardWindowOptions {
     std::uint64_t seed = 0;
     /// Builds the setup menus of the menu scene; none: the game's own (BuildSetupMenus).
     frontend::SetupMenusBuilder setupMenus;
+    /// The file the `match` records itself into ("": none).
+    std::string record;
+    /// The resume record: every match started from the menus records itself there, the main
+    /// menu offers to continue it, a match on it that ends removes it ("": none is kept).
+    std::string resumeRecord;
+    /// A read match record to play back (the replay scene "Replay"); null: none.
+    const core::MatchRecord* replay = nullptr;
     /// The network manager of the menu scene's network menus; null: no network play.
     net::BattleService* battle = nullptr;
     /// Told of the menu scene's network menus when they are made, and of null when they go.
@@ -123,7 +133,7 @@ class BoardWindow {
     /// The menu scene, or null.
     [[nodiscard]] frontend::MenuScene* menu() { return menu_.get(); }
     /// The running scene's name ("Loading", "MainMenu", "NormalGame"; "Match" for `--match`,
-    /// "Board" for the still board).
+    /// "Replay" for `--replay`, "Board" for the still board).
     [[nodiscard]] const std::string& sceneName() const { return sceneName_; }
     /// The widgets' root of the running scene.
     [[nodiscard]] platform::Node& uiRoot() { return *view_.uiRoot; }
@@ -162,6 +172,16 @@ class BoardWindow {
     void Route(platform::GestureInput& input);
     /// The running scene's camera view alone over a solid background, read back.
     [[nodiscard]] platform::Image RenderView(glm::vec4 background);
+    /// The match scene of the app's match configuration, or (after Continue) of the resume
+    /// record's unfinished match, recorded into the resume record.
+    void StartLocalMatch();
+    /// Goes on with the resume record's match; false when it cannot (it is left as it is).
+    bool StartResumedMatch();
+    /// A window frame's match frames: one, or in a replay as many as its speed (none while
+    /// paused: the frame is only drawn).
+    void StepMatchFrames();
+    /// The replay scene is running.
+    [[nodiscard]] bool replaying() const { return replay_ != nullptr && sceneName_ == "Replay"; }
 
     std::unique_ptr<platform::sdl::SdlWindow> window_;
     std::unique_ptr<platform::gl::GlRenderer> renderer_;
@@ -182,6 +202,10 @@ class BoardWindow {
     std::unique_ptr<frontend::Loading> loading_;
     std::unique_ptr<frontend::MenuScene> menu_;
     std::unique_ptr<presentation::MatchScene> match_;
+    std::unique_ptr<LiveRecord> record_;  // the running match's record
+    std::unique_ptr<ReplayControls> replay_;
+    bool resuming_ = false;       // the next "NormalGame" goes on with the resume record
+    bool resumeDamaged_ = false;  // the damaged-record notice is still to be shown
     presentation::BoardScene* scene_ = nullptr;
     View view_;
     std::string sceneName_;
