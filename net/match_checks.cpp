@@ -88,6 +88,12 @@ void MatchChecks::Reveal(const RpcDiceReveal& reveal) {
     }
 }
 
+void MatchChecks::HostLost() {
+    if (!received_ || verdictGiven_) return;
+    verdictGiven_ = true;
+    ports_.event("dice unverified no-reveal");
+}
+
 // ---- Host: dice ------------------------------------------------------------------------------
 
 void MatchChecks::Commit(platform::Random& secrets, core::RollDice& dice) {

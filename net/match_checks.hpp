@@ -73,6 +73,8 @@ class MatchChecks {
     void Commitment(const RpcDiceCommitment& commitment);
     void DiceReceived(int number);
     void Reveal(const RpcDiceReveal& reveal);
+    /// The connection to the host ended: a commitment it never revealed is reported.
+    void HostLost();
 
     // ---- Host ----
     /// Before the play-order roll: commits to a seed drawn from `secrets` and sends the

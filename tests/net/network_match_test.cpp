@@ -117,6 +117,7 @@ TEST(NetworkLeaving, ClientsReportTheLostHost) {
     (void)m.Run(5);
     for (int d : {1, 2}) {
         EXPECT_TRUE(m.net.Saw(d, "lost-host")) << "device " << d;
+        EXPECT_EQ(Lines(m.net, d, "dice "), std::vector<std::string>{"dice unverified no-reveal"});
         EXPECT_TRUE(m.net.controls[static_cast<std::size_t>(d)]->isDisconnected());
         EXPECT_FALSE(m.net.controls[static_cast<std::size_t>(d)]->layer().running());
     }
