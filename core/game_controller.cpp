@@ -64,6 +64,7 @@ Outcome GameController::Decide(const Order& order) {
     Outcome o = Apply(state_, *rule, order);
     if (!o.accepted()) return o;
     if (recorder != nullptr) recorder->Passed(order, state_);
+    if (centre != nullptr && centre->hub() != nullptr) centre->hub()->OrderPassed(order, state_);
     bool firstRaise = true;
     for (const MatchEvent& e : o.events) {
         if (!IsColor(e.color)) continue;

@@ -5,6 +5,9 @@
 // host alone draws dice numbers.
 namespace skyrace::core {
 
+struct Order;
+struct MatchState;
+
 class NetworkHub {
   public:
     virtual ~NetworkHub() = default;
@@ -26,6 +29,10 @@ class NetworkHub {
     virtual bool ReleaseIfAllReady() = 0;
     /// The release has arrived; reading it clears it.
     virtual bool ConsumeReadyForNextAction() = 0;
+
+    /// Sees every order the door accepted on this device, with the state it left: the checks
+    /// between the devices (their states at each turn, the dice at the end) start from here.
+    virtual void OrderPassed(const Order&, const MatchState&) {}
 };
 
 }  // namespace skyrace::core

@@ -53,6 +53,7 @@ GameNetworkControl::GameNetworkControl(platform::NetworkFactory& factory,
         }
         isDisconnected_ = true;
         Event("lost-host");
+        if (hub_ != nullptr) hub_->checks().HostLost();
         if (menus != nullptr) menus->ClientLostConnectionInGameroom();
     };
     layer_.onDropped = [this](const std::string& reason) { Event("dropped " + reason); };
@@ -124,6 +125,7 @@ void GameNetworkControl::JoinBattle(const std::string& ipAddress) {
         platform::LogError("cannot join {}: {}", ipAddress, error);
         isDisconnected_ = true;
         Event("lost-host");
+        if (hub_ != nullptr) hub_->checks().HostLost();
         if (menus != nullptr) menus->ClientLostConnectionInGameroom();
     }
 }

@@ -105,6 +105,13 @@ class GameNetworkControl final : public BattleService {
     /// The match scene closes: its hub goes (after the match that used it).
     void EndMatchScene();
 
+    /// Where the host's secret dice seeds come from (one per match): the system's random
+    /// device unless given another source, such as SeededDiceSecrets(seed) for a seeded host.
+    void UseDiceSecrets(std::unique_ptr<platform::Random> source) {
+        diceSecrets_ = std::move(source);
+    }
+    [[nodiscard]] platform::Random& diceSecrets() { return *diceSecrets_; }
+
     [[nodiscard]] NetworkLayer& layer() { return layer_; }
     [[nodiscard]] platform::Scheduler& scheduler() { return scheduler_; }
     [[nodiscard]] const platform::Node& node() const { return node_; }
@@ -126,6 +133,7 @@ class GameNetworkControl final : public BattleService {
     bool isDisconnected_ = false;
     std::string joinAddress_;
     NetPlayerManager* hub_ = nullptr;
+    std::unique_ptr<platform::Random> diceSecrets_ = std::make_unique<SystemRandom>();
     std::function<void(const std::string&, const std::string&)> addBattleDetail_;
 };
 

@@ -25,7 +25,17 @@ int SeatColour(const core::GameRule& config, int seat) {
 }
 
 NetPlayerManager::NetPlayerManager(GameNetworkControl& control)
-    : NetObject(TargetClass::NetPlayerManager), control_(control) {}
+    : NetObject(TargetClass::NetPlayerManager),
+      control_(control),
+      checks_({.toEveryDevice =
+                   [this](const CheckCall& call) {
+                       std::visit([this](const auto& c) { SendRpc(c); }, call);
+                   },
+               .toHost =
+                   [this](const CmdTurnDigest& digest) {
+                       if (localPlayer != nullptr) localPlayer->CmdTurnDigest(digest);
+                   },
+               .event = [this](const std::string& line) { Event(line); }}) {}
 
 NetPlayerManager::~NetPlayerManager() {
     for (NetPlayerData* p : playersRoom)
@@ -109,6 +119,7 @@ platform::Task NetPlayerManager::InitialSequence() {
     for (const WireCall& call : RuleSetSequence(*config_, colours_))
         std::visit([this](const auto& c) { SendRpc(c); }, call);
     co_await platform::EndOfFrame();
+    checks_.Commit(control_.diceSecrets(), centre->rollDice());
     for (int i = 0; i < 6; ++i)
         NextDiceNumber();
     co_await platform::WaitSeconds(0.5);
@@ -254,6 +265,7 @@ std::string NetPlayerManager::OnRemoteCall(std::span<const std::uint8_t> frame,
             } else if constexpr (std::is_same_v<T, net::RpcSetupLocalPlayerColor>) {
                 SetupColour();
             } else if constexpr (std::is_same_v<T, net::RpcUpdateDiceNumber>) {
+                checks_.DiceReceived(c.number);
                 centre->DiceNumber(c.number);
             } else if constexpr (std::is_same_v<T, net::RpcReadyForNextAction>) {
                 isReadyForNextAction = true;
@@ -265,6 +277,12 @@ std::string NetPlayerManager::OnRemoteCall(std::span<const std::uint8_t> frame,
                 centre->RemotePlayerSelectHowManyChess(c.playerColor, c.numberOfChess);
             } else if constexpr (std::is_same_v<T, net::RpcPlayerConfirmMovement>) {
                 centre->RemotePlayerConfirmMovement();
+            } else if constexpr (std::is_same_v<T, net::RpcDesync>) {
+                checks_.Desync(c);
+            } else if constexpr (std::is_same_v<T, net::RpcDiceCommitment>) {
+                checks_.Commitment(c);
+            } else if constexpr (std::is_same_v<T, net::RpcDiceReveal>) {
+                checks_.Reveal(c);
             }
             return "";
         },
@@ -293,7 +311,7 @@ void NetPlayerManager::CmdReadyForNextAction() {
 
 void NetPlayerManager::NextDiceNumber() {
     if (!control_.layer().isServer() || centre == nullptr) return;
-    RpcUpdateDiceNumber(centre->rollDice().Number());
+    RpcUpdateDiceNumber(checks_.Draw(centre->rollDice()));
 }
 
 bool NetPlayerManager::ReleaseIfAllReady() {
@@ -309,6 +327,19 @@ bool NetPlayerManager::ReleaseIfAllReady() {
 
 bool NetPlayerManager::ConsumeReadyForNextAction() {
     return std::exchange(isReadyForNextAction, false);
+}
+
+void NetPlayerManager::OrderPassed(const core::Order& order, const core::MatchState& after) {
+    checks_.OrderPassed(order, after);
+}
+
+void NetPlayerManager::TurnDigestFrom(const NetPlayerData& from, const CmdTurnDigest& digest) {
+    std::uint8_t seats = 0;
+    for (const NetPlayerData* p : playersRoom) {
+        if (p->playerIndex() >= 0 && p->playerIndex() < core::kColors)
+            seats = static_cast<std::uint8_t>(seats | 1u << p->playerIndex());
+    }
+    checks_.DigestFrom(from.playerIndex(), from.owner() == kLocalConnection, digest, seats);
 }
 
 // ---- Added calls -----------------------------------------------------------------------------

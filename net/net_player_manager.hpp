@@ -18,6 +18,7 @@
 #include "core/centre_game_control.hpp"
 #include "core/game_rule.hpp"
 #include "core/network_hub.hpp"
+#include "net/match_checks.hpp"
 #include "net/network_layer.hpp"
 #include "net/rule_sync.hpp"
 #include "platform/localisation.hpp"
@@ -86,6 +87,12 @@ class NetPlayerManager final : public NetObject, public core::NetworkHub {
     void NextDiceNumber() override;
     bool ReleaseIfAllReady() override;
     bool ConsumeReadyForNextAction() override;
+    void OrderPassed(const core::Order& order, const core::MatchState& after) override;
+
+    // ---- The checks between devices (turn digests, verifiable dice) ----
+    [[nodiscard]] MatchChecks& checks() { return checks_; }
+    /// Host: a turn digest from the match player `from` (owned by the sending device).
+    void TurnDigestFrom(const NetPlayerData& from, const CmdTurnDigest& digest);
 
     // ---- Calls added beside the wire tables (desync checks, verifiable dice, ...) ----
     /// A remote call on the hub, received on every device. False from the handler drops it.
@@ -127,6 +134,7 @@ class NetPlayerManager final : public NetObject, public core::NetworkHub {
     ColourSettings colours_;
     RuleSetReceiver receiver_;
     bool allPlayersInitialized_ = false;
+    MatchChecks checks_;
     std::map<std::uint32_t, RemoteCallHandler> extraCalls_;
     std::map<std::uint32_t, CommandHandler> extraCommands_;
     platform::Node node_{"NetPlayerManager"};  // owns the hub's tasks

@@ -193,6 +193,10 @@ void NetPlayerData::CmdPlayerConfirmMovement() {
     Send(net::CmdPlayerConfirmMovement{});
 }
 
+void NetPlayerData::CmdTurnDigest(const net::CmdTurnDigest& digest) {
+    Send(digest);
+}
+
 void NetPlayerData::SendExtraCommand(std::uint32_t callId, std::span<const std::uint8_t> args) {
     static constexpr CallInfo kExtra{TargetClass::NetPlayerData, MessageKind::Command,
                                      "an added command", 0};
@@ -264,6 +268,8 @@ std::string NetPlayerData::OnCommand(std::span<const std::uint8_t> frame, std::u
                 hub->RpcPlayerSelectHowManyChess(c.playerColor, c.numberOfChess);
             } else if constexpr (std::is_same_v<T, net::CmdPlayerConfirmMovement>) {
                 hub->RpcPlayerConfirmMovement();
+            } else if constexpr (std::is_same_v<T, net::CmdTurnDigest>) {
+                hub->TurnDigestFrom(*this, c);
             }
             return "";
         },

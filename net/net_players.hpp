@@ -83,6 +83,7 @@ class NetPlayerData final : public NetObject {
     void CmdPlayerTouched(int playerColor, int touchedNumber, bool isManualAction);
     void CmdPlayerSelectHowManyChess(int playerColor, int numberOfChess);
     void CmdPlayerConfirmMovement();
+    void CmdTurnDigest(const net::CmdTurnDigest& digest);
     /// A command added beside the wire tables (handled by NetPlayerManager::RegisterCommand).
     void SendExtraCommand(std::uint32_t callId, std::span<const std::uint8_t> arguments);
 

@@ -282,10 +282,10 @@ struct RpcPlayerConfirmMovement : NoArguments {
 [[nodiscard]] std::optional<WireError> CheckDigestHex(std::string_view field,
                                                       std::string_view text);
 
-/// A device's state at the start of a turn, to the host: the turn, MatchState::Hash() as its
-/// high and low 32 bits (each sent as the signed value of that bit pattern), and every piece's
-/// cell (`cell<4 x colour + piece>`, 0 for a colour not in play), so the host can name the
-/// first piece that differs.
+/// A device's state at a turn (just after the turn's roll, and once more when the match is
+/// over), to the host: the turn, MatchState::Hash() as its high and low 32 bits (each sent as
+/// the signed value of that bit pattern), and every piece's cell (`cell<4 x colour + piece>`,
+/// 0 for a colour not in play), so the host can name the first piece that differs.
 struct CmdTurnDigest {
     static constexpr CallInfo kCall = CommandOf(TargetClass::NetPlayerData, "CmdTurnDigest");
     std::int32_t turn = 0;
@@ -293,7 +293,7 @@ struct CmdTurnDigest {
     std::int32_t hashLow = 0;
     std::array<std::int32_t, core::kColors * core::kPiecesPerColor> cells{};
 
-    /// The digest of `state` at the start of `turn`.
+    /// The digest of `state` at `turn`.
     [[nodiscard]] static CmdTurnDigest Of(std::int32_t turn, const core::MatchState& state);
     [[nodiscard]] std::uint64_t stateHash() const {
         return static_cast<std::uint64_t>(static_cast<std::uint32_t>(hashHigh)) << 32 |
@@ -322,7 +322,7 @@ struct CmdTurnDigest {
 /// cells agree (the turn or the hashes may still differ).
 [[nodiscard]] int FirstDifferentPiece(const CmdTurnDigest& a, const CmdTurnDigest& b);
 
-/// The host's report that the device in `seat` left the host's state at the start of `turn`;
+/// The host's report that the device in `seat` left the host's state at `turn`;
 /// `piece` is the first piece that differs (4 x colour + piece), -1 when only the hash does.
 struct RpcDesync {
     static constexpr CallInfo kCall = RemoteCallOf("RpcDesync");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/board.hpp"
 #include "net/discovery_payload.hpp"
 #include "net/game_network_control.hpp"
 #include "net/network_address_control.hpp"
@@ -26,6 +27,17 @@ constexpr PlayerType H = PlayerType::Human;
 constexpr PlayerType A = PlayerType::AI;
 constexpr PlayerType N = PlayerType::None;
 constexpr std::uint64_t kMaxFrames = 2'000'000;
+
+/// The lines of device `d` that start with `prefix` ("desync ", "dice ").
+std::vector<std::string> Lines(const NetDevices& net, int d, std::string_view prefix) {
+    std::vector<std::string> out;
+    for (const std::string& line : net.events[static_cast<std::size_t>(d)]) {
+        if (line.rfind(prefix, 0) == 0) out.push_back(line);
+    }
+    return out;
+}
+
+const std::vector<std::string> kVerified{"dice verified"};
 
 struct MatchCase {
     const char* name;
@@ -52,6 +64,8 @@ TEST_P(NetworkMatches, EndWithTheSameStateOnEveryDevice) {
         EXPECT_TRUE(m.net.controls[static_cast<std::size_t>(d)]->layer().drops().empty())
             << "device " << d << " dropped a message";
         EXPECT_TRUE(m.net.Saw(d, "seat " + std::to_string(d))) << "lobby seats in join order";
+        EXPECT_EQ(Lines(m.net, d, "desync "), std::vector<std::string>{}) << "device " << d;
+        EXPECT_EQ(Lines(m.net, d, "dice "), kVerified) << "device " << d;
     }
     EXPECT_TRUE(m.net.Saw(0, "listening " + std::to_string(m.net.controls[0]->layer().port())));
     EXPECT_TRUE(m.net.Saw(0, "start"));
@@ -87,8 +101,12 @@ TEST(NetworkLeaving, TheOthersPlayOnWithTheComputerForALeaverAndAgree) {
     EXPECT_EQ(m.matches[1]->match().control.state().Hash(),
               m.matches[0]->match().control.state().Hash());
     EXPECT_EQ(m.logs[1], m.logs[0]);
-    for (int d : {0, 1})
+    for (int d : {0, 1}) {
         EXPECT_TRUE(m.net.Saw(d, "left Yellow")) << "device " << d;
+        // Each device learns of the departure at its own moment: no false alarm.
+        EXPECT_EQ(Lines(m.net, d, "desync "), std::vector<std::string>{}) << "device " << d;
+        EXPECT_EQ(Lines(m.net, d, "dice "), kVerified) << "device " << d;
+    }
 }
 
 TEST(NetworkLeaving, ClientsReportTheLostHost) {
@@ -99,10 +117,85 @@ TEST(NetworkLeaving, ClientsReportTheLostHost) {
     (void)m.Run(5);
     for (int d : {1, 2}) {
         EXPECT_TRUE(m.net.Saw(d, "lost-host")) << "device " << d;
+        EXPECT_EQ(Lines(m.net, d, "dice "), std::vector<std::string>{"dice unverified no-reveal"});
         EXPECT_TRUE(m.net.controls[static_cast<std::size_t>(d)]->isDisconnected());
         EXPECT_FALSE(m.net.controls[static_cast<std::size_t>(d)]->layer().running());
     }
 }
+
+// ---- The checks between devices. ----
+
+TEST(NetworkChecks, ADeviceWhoseStateGoesApartIsReportedOnEveryDevice) {
+    NetworkMatch m(3, 5, {H, H, H, N}, 0);
+    constexpr std::size_t kApart = 2;
+    std::string expected;
+    for (std::uint64_t f = 0; f < kMaxFrames && expected.empty(); ++f) {
+        ASSERT_FALSE(m.Run(1)) << "ended before the state went apart";
+        NetPlayerManager* hub = m.net.controls[kApart]->matchHub();
+        if (hub == nullptr || hub->localPlayer == nullptr || !m.matches[kApart]) continue;
+        core::GameController& control = m.matches[kApart]->match().control;
+        // Between two turns, well past the play-order rolls: a piece of a colour not on turn
+        // jumps between its airport and its take-off cell on this device only.
+        if (hub->checks().turnsBegun() < 12 || control.stage != core::GameStage::STAGE_ROLL ||
+            control.state().stage != core::GameStage::STAGE_ROLL)
+            continue;
+        const int c = (control.state().Current() + 1) % 3;
+        const auto& route = core::movingOrder[static_cast<std::size_t>(c)];
+        const int airport = route[core::kRouteAirport];
+        const int cell =
+            control.state().Cell(c, 0) == airport ? route[core::kRouteTakeOff] : airport;
+        ASSERT_EQ(control.Place(c, 0, cell), "");
+        expected = "desync turn " + std::to_string(hub->checks().turnsBegun()) + " seat " +
+                   std::to_string(hub->localPlayer->playerIndex()) + " piece " +
+                   std::to_string(4 * c);
+    }
+    ASSERT_FALSE(expected.empty());
+    const auto reported = [&] {
+        for (int d = 0; d < 3; ++d) {
+            if (Lines(m.net, d, "desync ").empty()) return false;
+        }
+        return true;
+    };
+    for (int f = 0; f < 30 * 60 && !reported(); ++f)
+        (void)m.Run(1);
+    for (int d = 0; d < 3; ++d)
+        EXPECT_EQ(Lines(m.net, d, "desync "), std::vector<std::string>{expected}) << "device " << d;
+}
+
+struct DiceCase {
+    const char* name;
+    std::vector<int> scripted;         // the host's scripted dice numbers
+    int tampered;                      // the host's number sent outside the stream, -1: none
+    std::array<std::string, 2> lines;  // host, client
+};
+
+class NetworkDice : public ::testing::TestWithParam<DiceCase> {};
+
+TEST_P(NetworkDice, EveryDeviceJudgesTheHostsNumbers) {
+    const DiceCase& t = GetParam();
+    NetworkMatch m(2, 3, {H, A, H, N}, 0);
+    m.options.dice = t.scripted;
+    while (m.net.controls[0]->matchHub() == nullptr)
+        ASSERT_FALSE(m.Run(1));
+    m.net.controls[0]->matchHub()->checks().tamperDice = [&t](int index, int n) {
+        return index == t.tampered ? n % 6 + 1 : n;
+    };
+    ASSERT_TRUE(m.Run(kMaxFrames)) << "the match did not end";
+    for (int d = 0; d < 2; ++d) {
+        EXPECT_EQ(Lines(m.net, d, "dice "), std::vector<std::string>{t.lines[d]}) << "device " << d;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, NetworkDice,
+    ::testing::Values(
+        DiceCase{"OneNumberOutsideTheStream", {}, 10, {"dice mismatch 10", "dice mismatch 10"}},
+        DiceCase{"FirstNumberOutsideTheStream", {}, 0, {"dice mismatch 0", "dice mismatch 0"}},
+        DiceCase{"Scripted",
+                 {6, 6, 2, 5},
+                 -1,
+                 {"dice unverified scripted", "dice unverified no-commitment"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The seats and colours of a room. ----
 

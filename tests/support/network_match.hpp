@@ -31,6 +31,7 @@ struct NetworkMatch {
         logs.resize(static_cast<std::size_t>(devices));
         messages.resize(static_cast<std::size_t>(devices));
         matches.resize(static_cast<std::size_t>(devices));
+        net.controls[0]->UseDiceSecrets(net::SeededDiceSecrets(seed));  // a repeatable match
         net.Open();
     }
 
