@@ -53,10 +53,12 @@ class MatchScene {
                EventSink events, SceneRequest request, device::DeviceCallManager* device = nullptr);
     /// A match of a ready configuration (the setup menus' `GameRule`), its dice seeded by
     /// `seed`; the stored preferences are read only for what the parts keep (volume, language).
+    /// With a `hub` (which must outlive the scene) it is this device's scene of a network match:
+    /// a joined device's hub replaces `setup.config` with the host's before the board is built.
     MatchScene(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Audio& audio,
                platform::Preferences& prefs, const core::GameRule& rule, std::uint64_t seed,
                int theme, EventSink events, SceneRequest request,
-               device::DeviceCallManager* device = nullptr);
+               device::DeviceCallManager* device = nullptr, core::NetworkHub* hub = nullptr);
     ~MatchScene();
     MatchScene(const MatchScene&) = delete;
     MatchScene& operator=(const MatchScene&) = delete;
@@ -110,7 +112,7 @@ class MatchScene {
     MatchScene(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Audio& audio,
                platform::Preferences& prefs, const core::MatchOptions* options,
                const core::GameRule* rule, std::uint64_t seed, int theme, EventSink events,
-               SceneRequest request, device::DeviceCallManager* device);
+               SceneRequest request, device::DeviceCallManager* device, core::NetworkHub* hub);
 
     /// Records the HUD's messages and finishing places as event lines and passes every call on
     /// to the HUD part.

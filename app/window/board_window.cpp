@@ -1,17 +1,22 @@
 #include "app/window/board_window.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <random>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "platform/gl/png.hpp"
 #include "device/desktop/desktop_device.hpp"
 #include "device/locale_language.hpp"
 #include "device/recording_device.hpp"
+#include "platform/enet/desktop_network.hpp"
+#include "platform/gl/png.hpp"
 #include "platform/log.hpp"
 #include "presentation/board_art.hpp"
 
@@ -69,6 +74,19 @@ class RecordedArt final : public platform::Renderer {
     std::vector<std::pair<int, platform::Material>> materials_;
     std::vector<std::pair<int, platform::Image>> textures_;
 };
+
+/// This machine's model as its firmware names it, else its host name, else "Desktop": the name
+/// other devices see in the room and in the list of found matches.
+std::string DeviceModelText() {
+    std::ifstream product("/sys/devices/virtual/dmi/id/product_name");
+    std::string line;
+    if (std::getline(product, line) && line.find_first_not_of(" \t") != std::string::npos &&
+        line != "To Be Filled By O.E.M.")
+        return line;
+    std::array<char, 256> host{};
+    if (gethostname(host.data(), host.size() - 1) == 0 && host[0] != '\0') return host.data();
+    return "Desktop";
+}
 
 }  // namespace
 
@@ -129,6 +147,7 @@ std::unique_ptr<BoardWindow> BoardWindow::Open(const BoardWindowOptions& options
         self->device_ = std::make_unique<device::DeviceCallManager>(
             *self->deviceBinding_, *self->privacy_, *options.prefs, options.events);
     }
+    if (options.prefs != nullptr && options.network.enabled) self->OpenNetwork();
     if (options.prefs != nullptr) {
         BoardWindow* raw = self.get();
         self->tools_ = std::make_unique<DeveloperTools>(
@@ -152,6 +171,9 @@ BoardWindow::~BoardWindow() {
     // and GL objects go while the context still exists. The tools store their counters first.
     tools_.reset();
     EndScene();
+    network_.reset();  // after the scenes that used it
+    discovery_.reset();
+    netFactory_.reset();
     device_.reset();  // lets the screen sleep again while SDL still runs
     if (window_ != nullptr) window_->MakeCurrent();
     renderer_.reset();
@@ -160,9 +182,93 @@ BoardWindow::~BoardWindow() {
     window_.reset();
 }
 
+void BoardWindow::OpenNetwork() {
+    const BoardWindowOptions::Network& n = options_.network;
+    platform::NetworkFactory* factory = n.factory;
+    if (factory == nullptr) {
+        netFactory_ = platform::MakeDesktopNetwork();
+        factory = netFactory_.get();
+    }
+    discovery_ = std::make_unique<net::NetworkAddressControl>(*factory);
+    discovery_->broadcastTargets = n.broadcast;
+    network_ = std::make_unique<net::GameNetworkControl>(
+        *factory, *discovery_, n.name.empty() ? DeviceModelText() : n.name);
+    network_->port = n.port;
+    network_->events = [events = options_.events](std::string_view line) {
+        presentation::Report(events, "net " + std::string(line));
+    };
+    // The lobby's change to the match scene: the scene is built between frames.
+    network_->onLoadScene = [this](const std::string& scene) {
+        if (scene == net::kNetworkGameScene) RequestScene(scene);
+    };
+    options_.battle = network_.get();
+    options_.networkMenus = [this, outer = options_.networkMenus](net::NetworkMenus* menus) {
+        network_->SetMenus(menus);
+        if (outer) outer(menus);
+    };
+}
+
+void BoardWindow::UpdateNetwork(platform::Micros dt) {
+    if (network_ == nullptr) return;
+    network_->Update(dt);
+    if (sceneName_ == net::kNetworkGameScene && !leavingNetworkGame_ &&
+        !network_->layer().running()) {
+        // The host went or the game ended by itself: back to the main menu, which shows the
+        // lost-connection popup.
+        leavingNetworkGame_ = true;
+        network_->SetDisconnected(true);
+        RequestScene("MainMenu");
+    }
+}
+
+void BoardWindow::StartMatch(net::NetPlayerManager* hub) {
+    const BoardWindowOptions& o = options_;
+    if (!manager_->dark()) {
+        presentation::InstallBackground(*renderer_, frontend::PictureControl::Initial(*random_));
+    }
+    const std::uint64_t seed =
+        o.seed != 0 ? o.seed + matches_ : std::random_device()() | 1ull << 32;
+    ++matches_;
+    presentation::SceneRequest request = [this](std::string_view scene) { RequestScene(scene); };
+    if (hub != nullptr) {
+        // Leaving a network match (the HUD's exit, the game-over panel) ends this device's game.
+        request = [this, hub](std::string_view scene) {
+            if (scene == "MainMenu" && !leavingNetworkGame_) {
+                leavingNetworkGame_ = true;
+                hub->DisconnectGame();
+            }
+            RequestScene(scene);
+        };
+    }
+    match_ = std::make_unique<presentation::MatchScene>(
+        *scheduler_, *tweens_, *audio_, *o.prefs, core::GameRule::CurrentRule(), seed,
+        manager_->themes(), o.events, request, device_.get(), hub);
+    scene_ = &match_->board;
+    if (hub == nullptr) return;
+    leavingNetworkGame_ = false;
+    hub->localisation = &match_->localisation;
+    match_->netMessage.Connect(
+        [this, hub, events = o.events](presentation::NetMessageLabel::Subscriber line) {
+            if (network_->matchHub() != hub) return;  // that scene's hub went already
+            if (!line) {
+                hub->message = nullptr;
+                return;
+            }
+            hub->message = [events, line](const std::string& text, float seconds) {
+                presentation::Report(events, "net message " + text);
+                line(text, seconds);
+            };
+        });
+    const core::CentreGameControl& centre = match_->match().centre;
+    network_->StartMatchScene(match_->match().centre, match_->setup.config,
+                              {centre.colorIndex, centre.themes});
+}
+
 void BoardWindow::EndScene() {
+    const bool networkGame = sceneName_ == net::kNetworkGameScene;
     loop_.reset();
     match_.reset();
+    if (networkGame && network_ != nullptr) network_->EndMatchScene();
     menu_.reset();
     loading_.reset();
     still_.reset();
@@ -176,7 +282,9 @@ void BoardWindow::ApplySceneRequest() {
     if (pending_.empty()) return;
     const std::string name = std::exchange(pending_, {});
     // Only the app's own scenes are asked for by name, and only where the app has its settings.
-    if (manager_ == nullptr || (name != "Loading" && name != "MainMenu" && name != "NormalGame"))
+    if (manager_ == nullptr || (name != "Loading" && name != "MainMenu" && name != "NormalGame" &&
+                                (name != net::kNetworkGameScene || network_ == nullptr ||
+                                 network_->matchHub() == nullptr)))
         return;
     StartScene(name);
 }
@@ -206,21 +314,13 @@ void BoardWindow::StartScene(const std::string& name) {
             *scheduler_, *tweens_,
             frontend::MenuSceneParts{*audio_, *o.prefs, *manager_, *device_,
                                      core::GameRule::CurrentRule(), o.events, request, o.setupMenus,
-                                     deviceBinding_->SystemLanguage(), random_->NextBits(), o.battle,
-                                     o.networkMenus});
+                                     deviceBinding_->SystemLanguage(), random_->NextBits(),
+                                     o.battle, o.networkMenus});
         scene_ = &menu_->board;
+    } else if (name == net::kNetworkGameScene) {
+        StartMatch(network_->matchHub());
     } else {  // "NormalGame"
-        if (!manager_->dark()) {
-            presentation::InstallBackground(*renderer_,
-                                            frontend::PictureControl::Initial(*random_));
-        }
-        const std::uint64_t seed =
-            o.seed != 0 ? o.seed + matches_ : std::random_device()() | 1ull << 32;
-        ++matches_;
-        match_ = std::make_unique<presentation::MatchScene>(
-            *scheduler_, *tweens_, *audio_, *o.prefs, core::GameRule::CurrentRule(), seed,
-            manager_->themes(), o.events, request, device_.get());
-        scene_ = &match_->board;
+        StartMatch(nullptr);
     }
     if (scene_ != nullptr)
         view_ = {&scene_->root, &scene_->camera, &scene_->environment, &scene_->uiRoot};
@@ -289,6 +389,7 @@ platform::Image BoardWindow::RenderView(glm::vec4 background) {
 void BoardWindow::Frame(platform::Micros dt) {
     window_->MakeCurrent();
     loop_->Frame(dt);
+    UpdateNetwork(dt);
 }
 
 void BoardWindow::Route(platform::GestureInput& input) {
@@ -308,6 +409,7 @@ void BoardWindow::Step(platform::GestureInput& input) {
     ApplySceneRequest();
     window_->MakeCurrent();
     loop_->Frame();
+    UpdateNetwork(platform::Clock::kDefaultFrameStep);
 }
 
 bool BoardWindow::PumpEvents() {
@@ -343,13 +445,16 @@ int BoardWindow::Run() {
         // A minimised window is the app in the background: the screen may sleep meanwhile.
         if (device_ != nullptr && input_.minimised() >= 0) {
             device_->OnApplicationPause(input_.minimised() == 1, clock_.now());
+            if (network_ != nullptr && input_.minimised() == 1) network_->OnApplicationPause();
         }
         Route(input_);
         if (closing_) return 0;
         ApplySceneRequest();
         // The menu's demonstration board turns all the time; the frame-rate readout counts
         // frames that are drawn.
-        const bool animating = menu_ != nullptr || (tools_ != nullptr && tools_->fpsShown());
+        // A running network is stepped every frame too.
+        const bool animating = menu_ != nullptr || (tools_ != nullptr && tools_->fpsShown()) ||
+                               (network_ != nullptr && network_->layer().running());
         redraw |= input_.activity() || input_.exposed() || !loop_->idle() || animating;
         if (redraw) {
             Frame(std::clamp<platform::Micros>(micros(now - last), 0, 4 * step));
