@@ -231,9 +231,10 @@ void BoardWindow::StartMatch(net::NetPlayerManager* hub) {
     ++matches_;
     presentation::SceneRequest request = [this](std::string_view scene) { RequestScene(scene); };
     if (hub != nullptr) {
-        // Leaving a network match (the HUD's exit, the game-over panel) ends this device's game.
+        // Leaving a network match for any scene (the HUD's exit, the game-over panel) ends this
+        // device's network game.
         request = [this, hub](std::string_view scene) {
-            if (scene == "MainMenu" && !leavingNetworkGame_) {
+            if (scene != net::kNetworkGameScene && !leavingNetworkGame_) {
                 leavingNetworkGame_ = true;
                 hub->DisconnectGame();
             }
