@@ -139,8 +139,8 @@ class BoardWindow {
     [[nodiscard]] presentation::MatchScene* match() { return match_.get(); }
     /// The menu scene, or null.
     [[nodiscard]] frontend::MenuScene* menu() { return menu_.get(); }
-    /// The running scene's name ("Loading", "MainMenu", "NormalGame"; "Match" for `--match`,
-    /// "Board" for the still board).
+    /// The running scene's name ("Loading", "MainMenu", "NormalGame", "NetworkGame"; "Match" for
+    /// `--match`, "Board" for the still board).
     [[nodiscard]] const std::string& sceneName() const { return sceneName_; }
     /// The widgets' root of the running scene.
     [[nodiscard]] platform::Node& uiRoot() { return *view_.uiRoot; }
