@@ -6,6 +6,7 @@
 //
 // Both sides are built from the same sources in the same build, so the layout needs no version;
 // only the entry point's name is looked up at run time.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,12 @@ struct WindowArgs {
     /// plays.
     std::string scriptFile;
     std::vector<ScriptCommand> script;
+    /// Network play from the menus: the game port (`--port`), the announcement target
+    /// (`--broadcast`; empty: every non-loopback interface's broadcast address) and the name
+    /// shown to the other devices (`--name`; empty: the machine's model text).
+    std::uint16_t port = 25328;
+    std::string broadcast;
+    std::string name;
 };
 
 /// The program's log as a plain function, so that lines logged in the window library (which

@@ -1,5 +1,6 @@
 // `skyrace [--events] [--script FILE]`: the game from the loading scene on (menus, then matches);
 // `skyrace --match [match options] [--events] [--script FILE]`: straight into a local match.
+// `--port N`, `--broadcast ADDRESS` and `--name TEXT` set up network play from the menus.
 // `skyrace --screenshot FILE [--size WxH] [--theme 0..3]`: the still board drawn offscreen into a
 // PNG file. This is the body of the window library (libskyrace_window.so); the program's command
 // line (window_loader.cpp) checks the options and opens it only for these modes, so the other modes
@@ -152,6 +153,11 @@ int RunWindow(const WindowArgs& a) {
         // A script's matches are the same every run.
         o.seed = scripted ? 1 : 0;
         o.events = [&printer](std::string_view line) { printer(line); };
+        // Network play from the menus (a `--match` match is local).
+        o.network.enabled = !a.startMatch;
+        o.network.port = a.port;
+        if (!a.broadcast.empty()) o.network.broadcast = {a.broadcast};
+        o.network.name = a.name;
     }
     auto window = BoardWindow::Open(o);
     if (window == nullptr) {

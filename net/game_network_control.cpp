@@ -70,6 +70,15 @@ void GameNetworkControl::Event(const std::string& line) const {
     if (events) events(line);
 }
 
+void GameNetworkControl::SetMenus(NetworkMenus* m) {
+    menus = m;
+    if (m != nullptr) return;
+    for (NetObject* o : layer_.objects()) {
+        if (o->targetClass() == TargetClass::GameRoomData)
+            static_cast<GameRoomData*>(o)->label = nullptr;
+    }
+}
+
 bool GameNetworkControl::isNetworkPortAvailable() {
     return addressControl.isPortAvailable();
 }

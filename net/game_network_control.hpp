@@ -56,8 +56,11 @@ class GameNetworkControl final : public BattleService {
     /// The lobby changes this device to `scene`: the app builds it (with matchHub()) and calls
     /// StartMatchScene.
     std::function<void(const std::string& scene)> onLoadScene;
-    /// The network menus while the main menu is open, else null.
+    /// The network menus while the main menu is open, else null (set through SetMenus).
     NetworkMenus* menus = nullptr;
+    /// The network menus came (`m`) or went (null): when they go, every room player lets go of
+    /// its seat label, which went with them.
+    void SetMenus(NetworkMenus* m);
     std::uint16_t port = kGamePort;
     std::string matchSceneName{kNetworkGameScene};
 

@@ -67,9 +67,10 @@ BoardScene::BoardScene(int theme)
 
 void BoardScene::CreateMatch(platform::Scheduler& scheduler, platform::Tweens& tweens,
                              const core::GameRule& config, core::Ports ports,
-                             core::RollDice& matchDice, bool samplePlacements) {
-    match = std::make_unique<core::Match>(scheduler, tweens, root, config, ports, matchDice,
-                                          nullptr, SchemeOf(theme_));
+                             core::RollDice& matchDice, bool samplePlacements,
+                             core::NetworkHub* hub) {
+    match = std::make_unique<core::Match>(scheduler, tweens, root, config, ports, matchDice, hub,
+                                          SchemeOf(theme_));
     match->centre.colorIndex = SchemeOf(theme_);
     match->centre.themes = theme_;
     if (samplePlacements) {

@@ -63,10 +63,11 @@ class BoardScene {
 
     /// Builds the match on this board with `config`, `ports` and `dice` (which must outlive it)
     /// and lights it for the theme. With `samplePlacements` its players are made at once and
-    /// the sample pieces placed (a still board: it is never started).
+    /// the sample pieces placed (a still board: it is never started). With a `hub` the match is
+    /// one device of a network match.
     void CreateMatch(platform::Scheduler& scheduler, platform::Tweens& tweens,
                      const core::GameRule& config, core::Ports ports, core::RollDice& dice,
-                     bool samplePlacements);
+                     bool samplePlacements, core::NetworkHub* hub = nullptr);
 
     /// Screen size in pixels: sets the cameras' aspect and the home zoom that frames the board.
     void SetScreenSize(int width, int height);

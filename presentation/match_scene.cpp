@@ -52,22 +52,23 @@ MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens
                        SceneRequest request_, device::DeviceCallManager* device,
                        const Prepare& prepare)
     : MatchScene(scheduler_, tweens_, audio_, prefs_, &options, nullptr, options.seed, theme,
-                 std::move(events_), std::move(request_), device, prepare) {}
+                 std::move(events_), std::move(request_), device, prepare, nullptr) {}
 
 MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens_,
                        platform::Audio& audio_, platform::Preferences& prefs_,
                        const core::GameRule& rule, std::uint64_t seed, int theme, EventSink events_,
                        SceneRequest request_, device::DeviceCallManager* device,
-                       const Prepare& prepare)
+                       const Prepare& prepare, core::NetworkHub* hub)
     : MatchScene(scheduler_, tweens_, audio_, prefs_, nullptr, &rule, seed, theme,
-                 std::move(events_), std::move(request_), device, prepare) {}
+                 std::move(events_), std::move(request_), device, prepare, hub) {}
 
 // Exactly one of `options` (the command line's match) and `rule` (a ready configuration) is set.
 MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens_,
                        platform::Audio& audio_, platform::Preferences& prefs_,
                        const core::MatchOptions* options, const core::GameRule* rule,
                        std::uint64_t seed, int theme, EventSink events_, SceneRequest request_,
-                       device::DeviceCallManager* device, const Prepare& prepare)
+                       device::DeviceCallManager* device, const Prepare& prepare,
+                       core::NetworkHub* hub)
     : scheduler(scheduler_),
       tweens(tweens_),
       audio(audio_),
@@ -107,7 +108,7 @@ MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens
     ports.lighting = &lighting;
     ports.effects = &effects;
     ports.log = &lines;
-    board.CreateMatch(scheduler, tweens, setup.config, ports, setup.rollDice, false);
+    board.CreateMatch(scheduler, tweens, setup.config, ports, setup.rollDice, false, hub);
     core::Match& m = *board.match;
     m.control.random = &setup.choiceRandom;
     lines.Seed(seed);  // the first line, as in a headless match

@@ -58,10 +58,13 @@ class MatchScene {
                const Prepare& prepare = {});
     /// A match of a ready configuration (the setup menus' `GameRule`), its dice seeded by
     /// `seed`; the stored preferences are read only for what the parts keep (volume, language).
+    /// With a `hub` (which must outlive the scene) it is this device's scene of a network match:
+    /// a joined device's hub replaces `setup.config` with the host's before the board is built.
     MatchScene(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Audio& audio,
                platform::Preferences& prefs, const core::GameRule& rule, std::uint64_t seed,
                int theme, EventSink events, SceneRequest request,
-               device::DeviceCallManager* device = nullptr, const Prepare& prepare = {});
+               device::DeviceCallManager* device = nullptr, const Prepare& prepare = {},
+               core::NetworkHub* hub = nullptr);
     ~MatchScene();
     MatchScene(const MatchScene&) = delete;
     MatchScene& operator=(const MatchScene&) = delete;
@@ -118,7 +121,8 @@ class MatchScene {
     MatchScene(platform::Scheduler& scheduler, platform::Tweens& tweens, platform::Audio& audio,
                platform::Preferences& prefs, const core::MatchOptions* options,
                const core::GameRule* rule, std::uint64_t seed, int theme, EventSink events,
-               SceneRequest request, device::DeviceCallManager* device, const Prepare& prepare);
+               SceneRequest request, device::DeviceCallManager* device, const Prepare& prepare,
+               core::NetworkHub* hub);
 
     /// Records the HUD's messages and finishing places as event lines and passes every call on
     /// to the HUD part.

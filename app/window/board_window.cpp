@@ -1,7 +1,11 @@
 #include "app/window/board_window.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <random>
 #include <thread>
@@ -11,6 +15,7 @@
 #include "device/desktop/desktop_device.hpp"
 #include "device/locale_language.hpp"
 #include "device/recording_device.hpp"
+#include "platform/enet/desktop_network.hpp"
 #include "platform/gl/png.hpp"
 #include "platform/log.hpp"
 #include "presentation/board_art.hpp"
@@ -69,6 +74,19 @@ class RecordedArt final : public platform::Renderer {
     std::vector<std::pair<int, platform::Material>> materials_;
     std::vector<std::pair<int, platform::Image>> textures_;
 };
+
+/// This machine's model as its firmware names it, else its host name, else "Desktop": the name
+/// other devices see in the room and in the list of found matches.
+std::string DeviceModelText() {
+    std::ifstream product("/sys/devices/virtual/dmi/id/product_name");
+    std::string line;
+    if (std::getline(product, line) && line.find_first_not_of(" \t") != std::string::npos &&
+        line != "To Be Filled By O.E.M.")
+        return line;
+    std::array<char, 256> host{};
+    if (gethostname(host.data(), host.size() - 1) == 0 && host[0] != '\0') return host.data();
+    return "Desktop";
+}
 
 }  // namespace
 
@@ -129,6 +147,7 @@ std::unique_ptr<BoardWindow> BoardWindow::Open(const BoardWindowOptions& options
         self->device_ = std::make_unique<device::DeviceCallManager>(
             *self->deviceBinding_, *self->privacy_, *options.prefs, options.events);
     }
+    if (options.prefs != nullptr && options.network.enabled) self->OpenNetwork();
     if (options.prefs != nullptr) {
         BoardWindow* raw = self.get();
         self->tools_ = std::make_unique<DeveloperTools>(
@@ -155,6 +174,9 @@ BoardWindow::~BoardWindow() {
     // and GL objects go while the context still exists. The tools store their counters first.
     tools_.reset();
     EndScene();
+    network_.reset();  // after the scenes that used it
+    discovery_.reset();
+    netFactory_.reset();
     device_.reset();  // lets the screen sleep again while SDL still runs
     if (window_ != nullptr) window_->MakeCurrent();
     renderer_.reset();
@@ -163,11 +185,102 @@ BoardWindow::~BoardWindow() {
     window_.reset();
 }
 
+void BoardWindow::OpenNetwork() {
+    const BoardWindowOptions::Network& n = options_.network;
+    platform::NetworkFactory* factory = n.factory;
+    if (factory == nullptr) {
+        netFactory_ = platform::MakeDesktopNetwork();
+        factory = netFactory_.get();
+    }
+    discovery_ = std::make_unique<net::NetworkAddressControl>(*factory);
+    discovery_->broadcastTargets = n.broadcast;
+    network_ = std::make_unique<net::GameNetworkControl>(
+        *factory, *discovery_, n.name.empty() ? DeviceModelText() : n.name);
+    network_->port = n.port;
+    network_->events = [events = options_.events](std::string_view line) {
+        presentation::Report(events, "net " + std::string(line));
+    };
+    // The lobby's change to the match scene: the scene is built between frames.
+    network_->onLoadScene = [this](const std::string& scene) {
+        if (scene == net::kNetworkGameScene) RequestScene(scene);
+    };
+    options_.battle = network_.get();
+    options_.networkMenus = [this, outer = options_.networkMenus](net::NetworkMenus* menus) {
+        network_->SetMenus(menus);
+        if (outer) outer(menus);
+    };
+}
+
+void BoardWindow::UpdateNetwork(platform::Micros dt) {
+    if (network_ == nullptr) return;
+    network_->Update(dt);
+    if (sceneName_ == net::kNetworkGameScene && !leavingNetworkGame_ &&
+        !network_->layer().running()) {
+        // The host went or the game ended by itself: back to the main menu, which shows the
+        // lost-connection popup.
+        leavingNetworkGame_ = true;
+        network_->SetDisconnected(true);
+        RequestScene("MainMenu");
+    }
+}
+
+void BoardWindow::InstallMatchBackground() {
+    if (!manager_->dark()) {
+        presentation::InstallBackground(*renderer_, frontend::PictureControl::Initial(*random_));
+    }
+}
+
+std::uint64_t BoardWindow::NextMatchSeed() {
+    const std::uint64_t seed =
+        options_.seed != 0 ? options_.seed + matches_ : std::random_device()() | 1ull << 32;
+    ++matches_;
+    return seed;
+}
+
+void BoardWindow::StartNetworkMatch(net::NetPlayerManager* hub) {
+    const BoardWindowOptions& o = options_;
+    InstallMatchBackground();
+    const std::uint64_t seed = NextMatchSeed();
+    // Leaving a network match for any scene (the HUD's exit, the game-over panel) ends this
+    // device's network game.
+    const presentation::SceneRequest request = [this, hub](std::string_view scene) {
+        if (scene != net::kNetworkGameScene && !leavingNetworkGame_) {
+            leavingNetworkGame_ = true;
+            hub->DisconnectGame();
+        }
+        RequestScene(scene);
+    };
+    match_ = std::make_unique<presentation::MatchScene>(
+        *scheduler_, *tweens_, *audio_, *o.prefs, core::GameRule::CurrentRule(), seed,
+        manager_->themes(), o.events, request, device_.get(), presentation::MatchScene::Prepare{},
+        hub);
+    scene_ = &match_->board;
+    leavingNetworkGame_ = false;
+    hub->localisation = &match_->localisation;
+    match_->netMessage.Connect(
+        [this, hub, events = o.events](presentation::NetMessageLabel::Subscriber line) {
+            if (network_->matchHub() != hub) return;  // that scene's hub went already
+            if (!line) {
+                hub->message = nullptr;
+                return;
+            }
+            hub->message = [events, line](const std::string& text, float seconds) {
+                presentation::Report(events, "net message " + text);
+                line(text, seconds);
+            };
+        });
+    const core::CentreGameControl& centre = match_->match().centre;
+    network_->StartMatchScene(match_->match().centre, match_->setup.config,
+                              {centre.colorIndex, centre.themes});
+}
+
 void BoardWindow::EndScene() {
+    const bool networkGame = sceneName_ == net::kNetworkGameScene;
     loop_.reset();
     if (replay_ != nullptr) replay_->Detach();
     match_.reset();
     record_.reset();  // after the match that writes it
+    if (networkGame && network_ != nullptr) network_->EndMatchScene();
     menu_.reset();
     loading_.reset();
     still_.reset();
@@ -181,7 +294,9 @@ void BoardWindow::ApplySceneRequest() {
     if (pending_.empty()) return;
     const std::string name = std::exchange(pending_, {});
     // Only the app's own scenes are asked for by name, and only where the app has its settings.
-    if (manager_ == nullptr || (name != "Loading" && name != "MainMenu" && name != "NormalGame"))
+    if (manager_ == nullptr || (name != "Loading" && name != "MainMenu" && name != "NormalGame" &&
+                                (name != net::kNetworkGameScene || network_ == nullptr ||
+                                 network_->matchHub() == nullptr)))
         return;
     StartScene(name);
 }
@@ -236,6 +351,8 @@ void BoardWindow::StartScene(const std::string& name) {
                                      deviceBinding_->SystemLanguage(), random_->NextBits(),
                                      o.battle, o.networkMenus, std::move(resume), &resumeDamaged_});
         scene_ = &menu_->board;
+    } else if (name == net::kNetworkGameScene) {
+        StartNetworkMatch(network_->matchHub());
     } else {  // "NormalGame"
         StartLocalMatch();
         scene_ = &match_->board;
@@ -250,13 +367,9 @@ void BoardWindow::StartScene(const std::string& name) {
 
 void BoardWindow::StartLocalMatch() {
     const BoardWindowOptions& o = options_;
-    if (!manager_->dark()) {
-        presentation::InstallBackground(*renderer_, frontend::PictureControl::Initial(*random_));
-    }
+    InstallMatchBackground();
     if (std::exchange(resuming_, false) && StartResumedMatch()) return;
-    const std::uint64_t seed =
-        o.seed != 0 ? o.seed + matches_ : std::random_device()() | 1ull << 32;
-    ++matches_;
+    const std::uint64_t seed = NextMatchSeed();
     match_ = std::make_unique<presentation::MatchScene>(
         *scheduler_, *tweens_, *audio_, *o.prefs, core::GameRule::CurrentRule(), seed,
         manager_->themes(), o.events, [this](std::string_view scene) { RequestScene(scene); },
@@ -345,6 +458,7 @@ platform::Image BoardWindow::RenderView(glm::vec4 background) {
 void BoardWindow::Frame(platform::Micros dt) {
     window_->MakeCurrent();
     loop_->Frame(dt);
+    UpdateNetwork(dt);
 }
 
 void BoardWindow::Route(platform::GestureInput& input) {
@@ -365,6 +479,7 @@ void BoardWindow::Step(platform::GestureInput& input) {
     ApplySceneRequest();
     window_->MakeCurrent();
     StepMatchFrames();
+    UpdateNetwork(platform::Clock::kDefaultFrameStep);
 }
 
 void BoardWindow::StepMatchFrames() {
@@ -420,13 +535,16 @@ int BoardWindow::Run() {
         // A minimised window is the app in the background: the screen may sleep meanwhile.
         if (device_ != nullptr && input_.minimised() >= 0) {
             device_->OnApplicationPause(input_.minimised() == 1, clock_.now());
+            if (network_ != nullptr && input_.minimised() == 1) network_->OnApplicationPause();
         }
         Route(input_);
         if (closing_) return 0;
         ApplySceneRequest();
         // The menu's demonstration board turns all the time; the frame-rate readout counts
         // frames that are drawn.
-        const bool animating = menu_ != nullptr || (tools_ != nullptr && tools_->fpsShown());
+        // A running network is stepped every frame too.
+        const bool animating = menu_ != nullptr || (tools_ != nullptr && tools_->fpsShown()) ||
+                               (network_ != nullptr && network_->layer().running());
         redraw |= input_.activity() || input_.exposed() || !loop_->idle() || animating;
         if (redraw && replaying()) {
             // A replay runs on whole steps, at its speed.

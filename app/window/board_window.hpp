@@ -7,12 +7,14 @@
 //
 // Scenes by name: "Loading" (the backdrop for 0.6 s), "MainMenu" (the menus over the
 // demonstration board), "NormalGame" (a match of the app's match configuration, which the setup
-// menus write); or, outside the app's flow, the still board (`--screenshot`) or a match of the
-// command line's options (`--match`). A scene asks for another by name; the switch happens
-// between frames: the old scene with its tasks and tweens goes, then the new one is built and
-// reported as "scene <Name>". The app's settings (GameManager) and match configuration outlive
-// the scenes; the window closes only through the quit menu (the device bridge's exit), the
-// window's close button or the end of a script.
+// menus write), "NetworkGame" (this device's scene of a network match, which the network's lobby
+// asks for; its end by itself, a lost host or a timeout, returns to "MainMenu"); or, outside the
+// app's flow, the still board (`--screenshot`) or a match of the command line's options
+// (`--match`). A scene asks for another by name; the switch happens between frames: the old scene
+// with its tasks and tweens goes, then the new one is built and reported as "scene <Name>". The
+// app's settings (GameManager) and match configuration outlive the scenes; the window closes only
+// through the quit menu (the device bridge's exit), the window's close button or the end of a
+// script.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,9 +33,11 @@
 #include "frontend/loading.hpp"
 #include "frontend/menu_scene.hpp"
 #include "frontend/setup_menu_hook.hpp"
+#include "net/game_network_control.hpp"
 #include "platform/clock.hpp"
 #include "platform/frame_loop.hpp"
 #include "platform/gl/gl_renderer.hpp"
+#include "platform/network.hpp"
 #include "platform/preferences.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_font.hpp"
@@ -85,8 +89,21 @@ struct BoardWindowOptions {
     std::string resumeRecord;
     /// A read match record to play back (the replay scene "Replay"); null: none.
     const core::MatchRecord* replay = nullptr;
-    /// The network manager of the menu scene's network menus; null: no network play.
+    /// The network manager of the menu scene's network menus; null: no network play (unless
+    /// `network` makes the window's own).
     net::BattleService* battle = nullptr;
+    /// Network play: the window makes the app's one network manager, kept for the whole run,
+    /// and gives it to the menus (instead of `battle`).
+    struct Network {
+        bool enabled = false;
+        std::uint16_t port = net::kGamePort;
+        /// Where a host's announcements go; empty: every non-loopback interface's broadcast.
+        std::vector<std::string> broadcast;
+        /// This device's name in rooms and announcements; empty: the machine's model text.
+        std::string name;
+        /// The network binding; null: the desktop's (ENet and UDP sockets).
+        platform::NetworkFactory* factory = nullptr;
+    } network;
     /// Told of the menu scene's network menus when they are made, and of null when they go.
     std::function<void(net::NetworkMenus*)> networkMenus;
     /// The developer tools' pictures go here (with stored preferences only; empty: nowhere).
@@ -132,14 +149,16 @@ class BoardWindow {
     [[nodiscard]] presentation::MatchScene* match() { return match_.get(); }
     /// The menu scene, or null.
     [[nodiscard]] frontend::MenuScene* menu() { return menu_.get(); }
-    /// The running scene's name ("Loading", "MainMenu", "NormalGame"; "Match" for `--match`,
-    /// "Replay" for `--replay`, "Board" for the still board).
+    /// The running scene's name ("Loading", "MainMenu", "NormalGame", "NetworkGame"; "Match" for
+    /// `--match`, "Replay" for `--replay`, "Board" for the still board).
     [[nodiscard]] const std::string& sceneName() const { return sceneName_; }
     /// The widgets' root of the running scene.
     [[nodiscard]] platform::Node& uiRoot() { return *view_.uiRoot; }
     /// What `tree` prints of the running scene.
     [[nodiscard]] std::vector<std::string> Tree() const;
     [[nodiscard]] frontend::GameManager* manager() { return manager_.get(); }
+    /// The app's network manager (null without network play).
+    [[nodiscard]] net::GameNetworkControl* network() { return network_.get(); }
     /// The device bridge (null for the still board).
     [[nodiscard]] device::DeviceCallManager* device() { return device_.get(); }
     /// Asks for a scene by name; it starts between this frame and the next.
@@ -167,6 +186,17 @@ class BoardWindow {
     /// Ends the running scene (its nodes, tasks and tweens) and starts `name`.
     void StartScene(const std::string& name);
     void EndScene();
+    /// Makes the app's network manager (BoardWindowOptions::network).
+    void OpenNetwork();
+    /// The match scenes' light-theme backdrop (a new picture each match).
+    void InstallMatchBackground();
+    /// The seed of the next match started from the menus.
+    [[nodiscard]] std::uint64_t NextMatchSeed();
+    /// Builds this device's scene of a network match, of the host's configuration, on `hub`.
+    void StartNetworkMatch(net::NetPlayerManager* hub);
+    /// The network's part of a frame `dt` long; in a network match scene, the end of the game
+    /// by itself (the network stopped without the player leaving) returns to the main menu.
+    void UpdateNetwork(platform::Micros dt);
     void Draw();
     /// Hands a frame's input to the widgets, then (when they did not take it) to the match.
     void Route(platform::GestureInput& input);
@@ -198,6 +228,10 @@ class BoardWindow {
     std::unique_ptr<device::DeviceInterface> deviceBinding_;
     std::unique_ptr<device::AdPrivacy> privacy_;
     std::unique_ptr<device::DeviceCallManager> device_;
+    std::unique_ptr<platform::NetworkFactory> netFactory_;
+    std::unique_ptr<net::NetworkAddressControl> discovery_;
+    std::unique_ptr<net::GameNetworkControl> network_;
+    bool leavingNetworkGame_ = false;  // the player left it, or its end was seen
     std::unique_ptr<presentation::BoardScene> still_;
     std::unique_ptr<frontend::Loading> loading_;
     std::unique_ptr<frontend::MenuScene> menu_;

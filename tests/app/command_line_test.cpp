@@ -69,6 +69,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"SpeedAndRealtimeDisagree", "--headless --realtime --speed 2", "--realtime"},
         BadLine{"SpeedWithoutHeadless", "--speed 2", "--speed"},
         BadLine{"HeightWithPlus", SHOT "--size 64x+64", "--size"},
+        // Network play: a port 1..65535, an IPv4 address of four parts.
+        BadLine{"PortZero", SHOT "--port 0", "--port"},
+        BadLine{"PortTooLarge", SHOT "--port 65536", "--port"},
+        BadLine{"PortInHex", SHOT "--port 0x50", "--port"},
+        BadLine{"BroadcastPartTooLarge", SHOT "--broadcast 127.256.255.255", "--broadcast"},
+        BadLine{"BroadcastThreeParts", SHOT "--broadcast 127.255.255", "--broadcast"},
+        BadLine{"BroadcastEmptyPart", SHOT "--broadcast 127..255.255", "--broadcast"},
+        BadLine{"BroadcastName", SHOT "--broadcast localhost", "--broadcast"},
         // "-0" is refused as "+0" is, by every reader of a signed number.
         BadLine{"RuleMinusZero", "--headless --rule -0", "--rule"},
         BadLine{"ThemeMinusZero", SHOT "--theme -0", "--theme"},
@@ -85,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"EmptyPlayers", "--headless --players ''", "--players"},
         BadLine{"EmptyScreenshot", "--screenshot ''", "--screenshot"},
         BadLine{"EmptyFont", SHOT "--font ''", "--font"},
+        BadLine{"EmptyName", SHOT "--name ''", "--name"},
         BadLine{"EmptyConsoleFile", "console ''", "must not be empty"},
         // A missing argument.
         BadLine{"DecodeWithoutBytes", "wire decode", "bytes"},
