@@ -157,6 +157,8 @@ void MatchScene::Update(const platform::GestureInput& input, bool widgetsTook) {
     for (platform::Key key : input.keys()) {
         if (key == platform::Key::F1) help.Toggle();
     }
+    // Home moves last their seconds at the frame rate the app asks for.
+    if (hud.device != nullptr) rig.targetFrameRate = static_cast<float>(hud.device->frameRate());
     hud.Update(input);
     pick.Update(input);
     keys.Update(input);
