@@ -2,7 +2,8 @@
 // What every part of the front end shares: the frame loop's scheduler and tweens, the stored
 // preferences, the localisation table, where event lines go and how a scene is asked for, and
 // the app's one match configuration (`GameRule::CurrentRule()`), which the setup menus' Start
-// writes before asking for "NormalGame", and the network manager when the app has one.
+// writes before asking for "NormalGame", the network manager when the app has one, and whether
+// the screen is tablet-shaped.
 #include <functional>
 
 #include "core/game_rule.hpp"
@@ -29,6 +30,9 @@ struct FrontEndContext {
     /// Told of the network menus when they are made (and of null when they go), so that the
     /// network manager can reach them.
     std::function<void(net::NetworkMenus*)> networkMenus;
+    /// The device bridge's tablet-layout flag (the menu scene sets it from the screen's shape);
+    /// null: no bridge, the menus keep their design size as on a tablet.
+    const bool* tabletLayout = nullptr;
 };
 
 }  // namespace skyrace::frontend
