@@ -19,6 +19,8 @@ HelpOverlay::HelpOverlay(platform::Node& uiRoot, const platform::Localisation& l
     auto& backdrop = panel_.AddBehaviour<platform::UIPanel>();
     backdrop.colour = {0.05f, 0.07f, 0.15f, 0.85f};
     backdrop.size = {760.0f, height};
+    // Between the message line at the top and the button bar at the bottom.
+    backdrop.position = {0.0f, -40.0f};
     int i = 0;
     for (const std::string_view key : kTextKeys) {
         platform::Node& line = panel_.AddChild("Line" + std::to_string(++i));
