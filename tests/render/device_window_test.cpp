@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/window/script_player.hpp"
-#include "app/window_script.hpp"
 #include "device/recording_device.hpp"
 #include "platform/memory_preferences.hpp"
 #include "tests/render/render_fixture.hpp"
@@ -90,15 +88,9 @@ TEST_P(TabletLayout, TheMenusBoxesAndTheHudFollowTheWindowsShape) {
         "wait 300\ntree\nclick SingleShowRule\nawait panel GameRuleMenu up\nwait 300\ntree\n"
         "click RuleCancel\nawait panel SinglePlayMenu up\nwait 300\nclick SingleStart\n"
         "await scene NormalGame\nwait 100\ntree\n";
-    std::vector<app::ScriptCommand> commands;
-    ASSERT_EQ(app::ParseScript(script, commands), "");
-    testing::internal::CaptureStdout();
-    const int status = app::ScriptPlayer(*window, commands, "layout.txt", lines).Run();
-    std::vector<std::string> tree;
-    std::istringstream out(testing::internal::GetCapturedStdout());
-    for (std::string l; std::getline(out, l);)
-        tree.push_back(l);
-    ASSERT_EQ(status, 0);
+    const PlayedScript played = PlayScript(*window, script, lines);
+    ASSERT_EQ(played.status, 0);
+    const std::vector<std::string>& tree = played.out;
 
     const float menuScale = static_cast<float>(c.width) / c.menuUnits;
     for (const auto& [path, units] : {std::pair{"SinglePlayMenu/Frame", c.setupBox},
