@@ -68,6 +68,12 @@ void DeviceCallManager::Outcome(std::string_view operation, int number, std::str
     Line("ad", args);
 }
 
+void DeviceCallManager::TargetFrameRate(int framesPerSecond) {
+    frameRate_ = framesPerSecond >= 1 ? framesPerSecond : kFrameRate;
+    Line("TargetFrameRate", std::to_string(frameRate_));
+    device_.TargetFrameRate(frameRate_);
+}
+
 bool DeviceCallManager::noInternetConnection() {
     const bool none = !device_.NetworkReachable();
     Line("noInternetConnection", none ? "true" : "false");

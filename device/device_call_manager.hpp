@@ -18,7 +18,8 @@
 // and for an advertisement call `device ad <Operation> <number> <outcome>`, the outcome being
 // `passed` (it reached the device), `no-consent`, `not-ready`, `spaced <UTC>` (the next time it
 // may show) or `first-wait <UTC>` (the first multiplayer advertisement waits); and
-// `pref WelcomeTime-<n> <UTC>` when a time is stored.
+// `pref WelcomeTime-<n> <UTC>` when a time is stored; `device TargetFrameRate <n>` when a scene
+// asks for another frame rate.
 #include <array>
 #include <functional>
 #include <string>
@@ -56,13 +57,20 @@ class DeviceCallManager {
     DeviceCallManager(const DeviceCallManager&) = delete;
     DeviceCallManager& operator=(const DeviceCallManager&) = delete;
 
-    /// Set by the menu scene when the screen is tablet-shaped.
+    /// Set by the menu scene when the screen is tablet-shaped (wider than 2:3); the setup
+    /// menus, the rule editor and the match HUD lay themselves out by it.
     bool isTabletResolution = false;
     /// What the back key does in the running scene (the scene sets it and clears it when it
     /// goes); none: nothing.
     std::function<void()> backKey;
 
     [[nodiscard]] DeviceInterface& device() { return device_; }
+
+    /// Asks for `framesPerSecond` frames per second (below 1: the default kFrameRate): the
+    /// device is told, and the window's loop runs at the rate from its next frame on.
+    void TargetFrameRate(int framesPerSecond);
+    /// The frame rate asked for last.
+    [[nodiscard]] int frameRate() const { return frameRate_; }
 
     /// True when no network at all is reachable (the multiplayer menu's gate).
     [[nodiscard]] bool noInternetConnection();
@@ -114,6 +122,7 @@ class DeviceCallManager {
     platform::Preferences& prefs_;
     EventLine events_;
     platform::Micros preloadAt_ = platform::kNever;
+    int frameRate_ = kFrameRate;
 };
 
 }  // namespace skyrace::device

@@ -2,7 +2,8 @@
 // What every part of the front end shares: the frame loop's scheduler and tweens, the stored
 // preferences, the localisation table, where event lines go and how a scene is asked for, and
 // the app's one match configuration (`GameRule::CurrentRule()`), which the setup menus' Start
-// writes before asking for "NormalGame", and the network manager when the app has one.
+// writes before asking for "NormalGame", the network manager when the app has one, and whether
+// the screen is tablet-shaped.
 #include <functional>
 
 #include "core/game_rule.hpp"
@@ -35,6 +36,9 @@ struct FrontEndContext {
     /// Set while the record of an unfinished match was found damaged (and moved aside) and the
     /// notice has not been shown: the main menu shows it first and clears this. Null: never.
     bool* resumeDamaged = nullptr;
+    /// The device bridge's tablet-layout flag (the menu scene sets it from the screen's shape);
+    /// null: no bridge, the menus keep their design size as on a tablet.
+    const bool* tabletLayout = nullptr;
 };
 
 }  // namespace skyrace::frontend

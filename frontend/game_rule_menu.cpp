@@ -83,6 +83,7 @@ void GameRuleMenu::EditRule(int index, presentation::MenuEffect& fromMenu) {
 void GameRuleMenu::Open(int index, presentation::MenuEffect& fromMenu, bool editable) {
     previousMenu = &fromMenu;
     fromMenu.GoDown();
+    panel_.FitScreen();
     effect().Popup();
     for (SimpleSelectButtons& row : ruleButtons)
         row.ButtonClickEnable(editable);

@@ -1,5 +1,7 @@
 #include "frontend/menu_panel.hpp"
 
+#include <algorithm>
+
 namespace skyrace::frontend {
 
 namespace {
@@ -22,6 +24,7 @@ MenuPanel::MenuPanel(platform::Node& parent, std::string name, glm::vec2 size,
     : ctx_(ctx),
       panel_(FillingNode(parent, name)),
       panelLife_(panel_.life()),
+      size_(size),
       effect_(panel_, ctx.scheduler, ctx.tweens, ctx.events) {
     auto& shade = presentation::AddWidget<presentation::UIButtonClick>(
         panel_, name + "Shade", glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(0.0f));
@@ -35,6 +38,12 @@ MenuPanel::MenuPanel(platform::Node& parent, std::string name, glm::vec2 size,
     frame_ = &box.node();
     Label("Title", titleKey, {0.5f, 1.0f}, {0.0f, -16.0f}, {size.x - 40.0f, 56.0f}, 40.0f,
           platform::TextAlign::Centre);
+}
+
+void MenuPanel::FitScreen() {
+    const bool tablet = ctx_.tabletLayout == nullptr || *ctx_.tabletLayout;
+    const float scale = tablet ? 1.0f : std::min(1.0f, kPhoneWidth / size_.x);
+    frame_->SetLocalScale(glm::vec3(scale, scale, 1.0f));
 }
 
 MenuPanel::~MenuPanel() {

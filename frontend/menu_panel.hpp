@@ -26,6 +26,13 @@ class MenuPanel {
     [[nodiscard]] presentation::MenuEffect& effect() { return effect_; }
     [[nodiscard]] platform::Node& frame() const { return *frame_; }
 
+    /// The box's width on a phone-shaped screen, whose layout is 720 units wide.
+    static constexpr float kPhoneWidth = 700.0f;
+    /// Fits the box to the screen's shape as the panel opens: its design size on a tablet-shaped
+    /// screen (or without a device bridge), shrunk with its contents to kPhoneWidth units wide
+    /// on a phone-shaped one when it is wider than that.
+    void FitScreen();
+
     /// A button labelled with the text of `key`, in the normal look, anchored (and pivoted) at
     /// `anchor` of `parent` (the box when null).
     presentation::UIButtonClick& Button(std::string name, std::string_view key, glm::vec2 anchor,
@@ -42,6 +49,7 @@ class MenuPanel {
     platform::Node& panel_;
     platform::WeakLife panelLife_;
     platform::Node* frame_ = nullptr;
+    glm::vec2 size_;
     presentation::MenuEffect effect_;
 };
 

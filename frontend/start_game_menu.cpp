@@ -160,6 +160,7 @@ void StartGameMenu::Open() {
 }
 
 void StartGameMenu::Load() {
+    panel_.FitScreen();
     gameRuleButton.Initial(LoadData(Key("0"), 3));
     autoRollingButton.Initial(LoadData(Key("1"), 1));
     autoControlButton.Initial(LoadData(Key("2"), 1));

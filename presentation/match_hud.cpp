@@ -19,6 +19,10 @@ namespace {
 /// The layout keeps this many units across the screen's shorter side, so the HUD reads the same
 /// at every size and shape: 1280 units across a 16:9 landscape screen, 720 across a portrait one.
 constexpr float kShortSideUnits = 720.0f;
+/// On a tablet-shaped screen (the device bridge's flag) the layout is at least this many units
+/// wide: the HUD is drawn smaller on the larger screen, and still keeps kShortSideUnits across the
+/// shorter side of a screen wider than 16:9.
+constexpr float kTabletUnits = 1280.0f;
 /// Tags and bar positions are in bar units; one bar unit is this many layout units.
 constexpr float kBarScale = 2.0f;
 constexpr float kTagSize = 30.0f;
@@ -279,8 +283,11 @@ void GameGUIController::Update(const platform::GestureInput& /*input*/) {
     auto* root = uiRoot_.GetBehaviour<platform::UIRoot>();
     if (root == nullptr) return;
     const glm::vec2 screen = root->rect().size();
-    if (screen.x > 0.0f && screen.y > 0.0f)
-        root->referenceWidth = kShortSideUnits * screen.x / std::min(screen.x, screen.y);
+    if (screen.x > 0.0f && screen.y > 0.0f) {
+        const float fitted = kShortSideUnits * screen.x / std::min(screen.x, screen.y);
+        const bool tablet = device != nullptr && device->isTabletResolution;
+        root->referenceWidth = tablet ? std::max(kTabletUnits, fitted) : fitted;
+    }
     bottomShift_->Apply(*root);
     for (const auto& tag : playerlabel_) {
         if (tag != nullptr && tag->mark != nullptr) tag->mark->node().SetActive(colourMarks);

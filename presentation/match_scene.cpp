@@ -10,32 +10,22 @@
 
 namespace skyrace::presentation {
 
-namespace {
+namespace {}  // namespace
 
-/// The controls, one line each.
-constexpr const char* kHelpLines[] = {
-    "Tap or click a piece of your colour to move it",
-    "Space / Return: stop the die",
-    "Tab / arrow keys: mark a stack that may move",
-    "Return: move the marked stack, confirm a pick",
-    "1-4: how many pieces of a stack move",
-    "Drag, right-drag, wheel: move the camera; Home: home view",
-    "Escape: menu   F11: full screen   F1: this help",
-};
-
-}  // namespace
-
-HelpOverlay::HelpOverlay(platform::Node& uiRoot) : panel_(uiRoot.AddChild("Help")) {
+HelpOverlay::HelpOverlay(platform::Node& uiRoot, const platform::Localisation& localisation)
+    : panel_(uiRoot.AddChild("Help")) {
     constexpr float kLine = 40.0f;
-    const float height = kLine * static_cast<float>(std::size(kHelpLines)) + 40.0f;
+    const float height = kLine * static_cast<float>(kTextKeys.size()) + 40.0f;
     auto& backdrop = panel_.AddBehaviour<platform::UIPanel>();
     backdrop.colour = {0.05f, 0.07f, 0.15f, 0.85f};
     backdrop.size = {760.0f, height};
+    // Between the message line at the top and the button bar at the bottom.
+    backdrop.position = {0.0f, -40.0f};
     int i = 0;
-    for (const char* text : kHelpLines) {
+    for (const std::string_view key : kTextKeys) {
         platform::Node& line = panel_.AddChild("Line" + std::to_string(++i));
         auto& label = line.AddBehaviour<platform::UILabel>();
-        label.text = text;
+        label.text = localisation.Text(key);
         label.fontSize = 26.0f;
         label.align = platform::TextAlign::Left;
         label.anchorMin = label.anchorMax = {0.0f, 1.0f};
@@ -90,7 +80,7 @@ MatchScene::MatchScene(platform::Scheduler& scheduler_, platform::Tweens& tweens
       lighting(*board.lights, scheduler_),
       effects(board.root, scheduler_, board.environment, &sound),
       touch(board.root, board.camera),
-      help(board.uiRoot),
+      help(board.uiRoot, localisation),
       netMessage(board.uiRoot, scheduler_) {
     // The pieces and the HUD's tags carry the colour-blind marks unless they are switched off.
     board.colourMarks = hud.colourMarks = ColourMarksOn(prefs);
@@ -161,6 +151,8 @@ void MatchScene::Update(const platform::GestureInput& input, bool widgetsTook) {
     for (platform::Key key : input.keys()) {
         if (key == platform::Key::F1) help.Toggle();
     }
+    // Home moves last their seconds at the frame rate the app asks for.
+    if (hud.device != nullptr) rig.targetFrameRate = static_cast<float>(hud.device->frameRate());
     hud.Update(input);
     pick.Update(input);
     if (!watching) keys.Update(input);

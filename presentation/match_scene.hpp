@@ -8,9 +8,11 @@
 //
 // Event lines (the headless ones, then the parts' "panel", "pref" and "camera" lines) go to the
 // EventSink; a "MainMenu" request asks the app to leave the match.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/match.hpp"
@@ -35,10 +37,16 @@
 
 namespace skyrace::presentation {
 
-/// The help overlay (F1): a panel "Help" below "UI Root" listing the controls.
+/// The help overlay (F1): a panel "Help" below "UI Root" listing the controls, the developer
+/// tools' keys last, one line each in the current language.
 class HelpOverlay {
   public:
-    explicit HelpOverlay(platform::Node& uiRoot);
+    /// The lines' texts, in order.
+    static constexpr std::array<std::string_view, 9> kTextKeys = {
+        "HelpTap",  "HelpStop", "HelpMark",     "HelpMove",   "HelpCount",
+        "HelpView", "HelpKeys", "HelpPictures", "HelpNumbers"};
+
+    HelpOverlay(platform::Node& uiRoot, const platform::Localisation& localisation);
     void Toggle() { panel_.SetActive(!panel_.activeSelf()); }
     [[nodiscard]] bool shown() const { return panel_.activeSelf(); }
 

@@ -161,7 +161,7 @@ void ViewCamera::GoToHomeViewPoint() {
 
 platform::Task ViewCamera::HomeMove() {
     isGoingToHome = true;
-    const float n = homeSpeed * kTargetFrameRate;
+    const float n = homeSpeed * targetFrameRate;
     const int steps = static_cast<int>(n);
     const glm::vec3 move = (pivot_.localPosition() - home_.pivot) / n;
     const float lift = (homeheight - height()) / n;

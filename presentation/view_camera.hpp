@@ -56,7 +56,7 @@ class ViewCamera {
   public:
     static constexpr float kMinZoom = 10.0f;
     static constexpr float kMovingRange = 6.8f;
-    /// Home moves run this many steps per second of homeSpeed (one step per frame).
+    /// The app's frame rate unless it asks for another.
     static constexpr float kTargetFrameRate = 30.0f;
 
     /// `lights` (may be null) gets the camera light's dimming; `events` hears "camera home".
@@ -118,6 +118,9 @@ class ViewCamera {
     float distance = 1.0f;
     float homeheight = 0.0f;
     float homeSpeed = 2.0f;
+    /// The app's target frame rate: a home move runs homeSpeed times this many steps, one a
+    /// frame, so it lasts homeSpeed seconds at that rate. Read as each home move starts.
+    float targetFrameRate = kTargetFrameRate;
     bool isGoingToHome = false;
     bool isChangeZoom = false;
     float bottomRange = 0.0f;

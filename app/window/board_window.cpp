@@ -513,17 +513,22 @@ void BoardWindow::ToggleFullscreen() {
     window_->SetFullscreen(!window_->fullscreen());
 }
 
+platform::Micros BoardWindow::frameStep() const {
+    if (device_ == nullptr) return platform::Clock::kDefaultFrameStep;
+    return 1'000'000 / device_->frameRate();
+}
+
 int BoardWindow::Run() {
     using Steady = std::chrono::steady_clock;
     const auto micros = [](Steady::duration d) {
         return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
     };
-    const platform::Micros step = platform::Clock::kDefaultFrameStep;
     const auto start = Steady::now();
     auto last = start;
     bool redraw = true;
     while (true) {
         const auto now = Steady::now();
+        const platform::Micros step = frameStep();
         const glm::ivec2 size = window_->drawableSize();
         if (!pending_.empty()) {
             ApplySceneRequest();
@@ -558,7 +563,7 @@ int BoardWindow::Run() {
             last = now;
         }
         redraw = false;
-        // 30 frames per second while something moves; otherwise sleep until input arrives.
+        // The asked frame rate while something moves; otherwise sleep until input arrives.
         const platform::Micros spent = micros(Steady::now() - now);
         const int wait = loop_->idle() && !animating
                              ? 1000

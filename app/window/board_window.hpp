@@ -1,9 +1,9 @@
 #pragma once
 // The game's window: the SDL window with its GL context, the renderer with the board's art and a
 // font, sound, the gesture input, the scene and its frame loop. It draws frames on request
-// (tests, screenshots, the benchmark), runs the app's loop at 30 frames per second (sleeping
-// while nothing moves and no input arrives), or steps frames of exactly 1/30 s with input a
-// script gives (Step).
+// (tests, screenshots, the benchmark), runs the app's loop at the frame rate the device bridge
+// asks for (30 frames per second unless a scene asks for another; sleeping while nothing moves
+// and no input arrives), or steps frames of exactly 1/30 s with input a script gives (Step).
 //
 // Scenes by name: "Loading" (the backdrop for 0.6 s), "MainMenu" (the menus over the
 // demonstration board), "NormalGame" (a match of the app's match configuration, which the setup
@@ -131,6 +131,9 @@ class BoardWindow {
     /// Runs the interactive loop until the window is closed, the still board's back key is
     /// pressed, a `--match` match is left or the quit menu ends the app.
     int Run();
+    /// The interactive loop's frame length: one frame at the device bridge's frame rate (at 30
+    /// frames per second without a bridge), read afresh every frame.
+    [[nodiscard]] platform::Micros frameStep() const;
     /// One frame of exactly 1/30 s with this input (already filled for the frame): the widgets
     /// take what they can, the match the rest, then the frame runs and is drawn.
     void Step(platform::GestureInput& input);

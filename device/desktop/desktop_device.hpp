@@ -40,7 +40,7 @@ class DesktopDevice final : public DeviceInterface {
 
     /// The name SendGameObjectName gave.
     std::string parentName;
-    /// The frame rate asked for (the window's loop runs at it).
+    /// The frame rate asked for (the window's loop runs at the bridge's, which tells it).
     int frameRate = 0;
 
   private:

@@ -69,6 +69,18 @@ TEST(DeviceCallManager, CreationAsksForTheFrameRateNamesItselfStartsKeepsAwakeTh
     }
 }
 
+TEST(DeviceCallManager, AFrameRateAskedForReachesTheDeviceAndIsKeptANonPositiveOneIsTheDefault) {
+    Bridge b;
+    b.device.TargetFrameRate(60);
+    EXPECT_EQ(b.device.frameRate(), 60);
+    b.device.TargetFrameRate(0);
+    EXPECT_EQ(b.device.frameRate(), 30);
+    EXPECT_EQ(b.binding.record.Count("TargetFrameRate 60"), 1);
+    EXPECT_EQ(b.binding.record.Count("TargetFrameRate 30"), 2) << "creation, then the default";
+    EXPECT_EQ(b.lines,
+              (std::vector<std::string>{"device TargetFrameRate 60", "device TargetFrameRate 30"}));
+}
+
 TEST(DeviceCallManager, TheMainMenuAdvertisementShowsAtMostOnceInThirtyMinutes) {
     Bridge b;
     platform::CapturingLogSink log;

@@ -13,6 +13,7 @@
 #include "platform/log.hpp"
 #include "platform/memory_preferences.hpp"
 #include "presentation/match_hud.hpp"
+#include "presentation/match_scene.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace skyrace::platform {
@@ -162,6 +163,8 @@ TEST(ShippedLocalisation, HasEveryKeyInEveryLanguage) {
         keys.push_back(std::string(color) + " Turn");
     }
     for (const std::string_view key : presentation::kHudTextKeys)
+        keys.emplace_back(key);
+    for (const std::string_view key : presentation::HelpOverlay::kTextKeys)
         keys.emplace_back(key);
     for (std::string& key : frontend::SetupTextKeys())
         keys.push_back(std::move(key));

@@ -348,6 +348,14 @@ TEST(ViewCamera, TheHomeButtonGlidesBackInThirtyFramesAndLocksPanningAgain) {
     EXPECT_FALSE(rig.isGoingToHome);
 }
 
+TEST(ViewCamera, AHomeMoveLastsItsSecondsAtTheAppsFrameRate) {
+    RigFixture f;
+    f.UntilHome();
+    f.rig.targetFrameRate = 60.0f;
+    f.rig.GoHome();
+    EXPECT_EQ(f.UntilHome(), 60) << "one second at 60 frames per second";
+}
+
 TEST(ViewCamera, AResizedScreenRefitsTheHomeZoom) {
     RigFixture f;
     f.UntilHome();

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/window/script_player.hpp"
-#include "app/window_script.hpp"
 #include "platform/memory_preferences.hpp"
 #include "tests/render/render_fixture.hpp"
 #include "tests/support/fake_battle_service.hpp"
@@ -75,18 +73,9 @@ TEST(NetworkMenusWindow, JoinListsTheHeardHostsAndAnEntryJoinsIntoTheRoom) {
         "tree\n"
         "click GameRoomClose\n"
         "await panel MultiMenu up\n";
-    std::vector<app::ScriptCommand> commands;
-    ASSERT_EQ(app::ParseScript(script, commands), "");
-    testing::internal::CaptureStdout();
-    const int status = app::ScriptPlayer(*window, commands, "network.txt", lines).Run();
-    const std::vector<std::string> tree = [] {
-        std::vector<std::string> out;
-        std::istringstream in(testing::internal::GetCapturedStdout());
-        for (std::string l; std::getline(in, l);)
-            out.push_back(l);
-        return out;
-    }();
-    EXPECT_EQ(status, 0);
+    const PlayedScript played = PlayScript(*window, script, lines);
+    const std::vector<std::string>& tree = played.out;
+    EXPECT_EQ(played.status, 0);
     EXPECT_TRUE(Has(tree, "ui FindBattleMenu/Frame/GameRooms/GameRoom0/Text ") &&
                 Has(tree, "ui FindBattleMenu/Frame/GameRooms/GameRoom1/Text "));
     const auto shows = [&](const std::string& path, const std::string& text) {

@@ -1,6 +1,26 @@
 #include "tests/render/render_fixture.hpp"
 
+#include <sstream>
+
+#include "app/window/script_player.hpp"
+#include "app/window_script.hpp"
+
 namespace skyrace::render_test {
+
+PlayedScript PlayScript(app::BoardWindow& window, const std::string& script,
+                        const std::vector<std::string>& lines) {
+    PlayedScript played;
+    std::vector<app::ScriptCommand> commands;
+    const std::string error = app::ParseScript(script, commands);
+    EXPECT_EQ(error, "");
+    if (!error.empty()) return played;
+    testing::internal::CaptureStdout();
+    played.status = app::ScriptPlayer(window, commands, "script.txt", lines).Run();
+    std::istringstream in(testing::internal::GetCapturedStdout());
+    for (std::string l; std::getline(in, l);)
+        played.out.push_back(l);
+    return played;
+}
 
 app::BoardWindowOptions TestWindow(int theme) {
     app::BoardWindowOptions o;

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/window/board_window.hpp"
 #include "platform/image.hpp"
@@ -36,6 +38,17 @@ struct DrawnBoard {
         return sum / 9.0f;
     }
 };
+
+/// What a script played in a window printed, line by line, and its exit status.
+struct PlayedScript {
+    int status = -1;
+    std::vector<std::string> out;
+};
+
+/// Plays `script` in `window` (`lines`: the window's event lines, growing as it plays); a
+/// malformed script fails the test and plays nothing.
+[[nodiscard]] PlayedScript PlayScript(app::BoardWindow& window, const std::string& script,
+                                      const std::vector<std::string>& lines);
 
 /// Options of an offscreen board window for the tests: kWidth x kHeight, hidden, silent.
 [[nodiscard]] app::BoardWindowOptions TestWindow(int theme);
