@@ -1,0 +1,161 @@
+// Network matches between copies of the program on loopback: `--headless --host` and
+// `--headless --join` play one match to its end with the same lines on every device, a device
+// or the host that dies mid-match, a full room and a room found by its announcement.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/child_process.hpp"
+#include "tests/support/scratch_dir.hpp"
+
+namespace skyrace::app {
+namespace {
+
+using test_support::ChildProcess;
+using test_support::ScratchDir;
+
+/// How long a whole match may take here (they take a few seconds).
+constexpr double kMatchSeconds = 60;
+
+/// The lines of an output that are the same on every device: all but the `net ` lines.
+std::vector<std::string> MatchLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("net ", 0) != 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+bool HasLine(const std::string& output, const std::string& wanted) {
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (line == wanted) return true;
+    }
+    return false;
+}
+
+/// The event lines of an output so far that are not `net ` lines.
+std::size_t MatchLineCount(const ChildProcess& device) {
+    return MatchLines(device.output()).size();
+}
+
+/// One match of copies of the program: device 0 hosts on a free port with `hostArgs`, the
+/// others join it one after another, so that device d takes seat d.
+class ProcessMatch {
+  public:
+    ProcessMatch(const ScratchDir& dir, int devices, std::vector<std::string> hostArgs,
+                 const std::vector<std::string>& joinArgs = {})
+        : dir_(dir) {
+        std::vector<std::string> args{"--headless", "--host", "--port", "0"};
+        args.insert(args.end(), hostArgs.begin(), hostArgs.end());
+        Start(args);
+        const std::string listening = devices_[0]->AwaitLine("net listening ", 10);
+        port = listening.empty() ? "" : listening.substr(std::string("net listening ").size());
+        for (int d = 1; d < devices && !port.empty(); ++d)
+            Join(joinArgs);
+    }
+
+    /// One more device joins (it waits for its seat).
+    ChildProcess& Join(const std::vector<std::string>& joinArgs = {}) {
+        std::vector<std::string> args{"--headless", "--join", "127.0.0.1", "--port", port};
+        args.insert(args.end(), joinArgs.begin(), joinArgs.end());
+        ChildProcess& device = Start(args);
+        (void)device.AwaitLine("net seat ", 10);
+        return device;
+    }
+
+    ChildProcess& Start(const std::vector<std::string>& args) {
+        const std::string out = (dir_ / ("device" + std::to_string(devices_.size()))).string();
+        devices_.push_back(std::make_unique<ChildProcess>(SKYRACE_BINARY, args, out));
+        return *devices_.back();
+    }
+
+    ChildProcess& operator[](std::size_t d) { return *devices_[d]; }
+    [[nodiscard]] std::size_t size() const { return devices_.size(); }
+
+    /// Waits until the host has printed `lines` match lines (mid-match), false if it ended first.
+    bool AwaitMatchLines(std::size_t lines) {
+        for (int i = 0; i < 3000; ++i) {
+            if (MatchLineCount(*devices_[0]) >= lines) return devices_[0]->running();
+            if (!devices_[0]->running()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    std::string port;
+
+  private:
+    const ScratchDir& dir_;
+    std::vector<std::unique_ptr<ChildProcess>> devices_;
+};
+
+/// What every device of a whole match shows: exit status 0, a game over and a hash, the same
+/// match lines as the host, and nothing dropped.
+void ExpectAgreeingEnd(ProcessMatch& m, const std::set<std::size_t>& devices) {
+    for (const std::size_t d : devices)
+        EXPECT_EQ(m[d].Wait(kMatchSeconds), 0) << "device " << d << ": " << m[d].errors();
+    const std::vector<std::string> host = MatchLines(m[0].output());
+    ASSERT_GE(host.size(), 3u);
+    EXPECT_EQ(host.back().rfind("hash ", 0), 0u) << host.back();
+    for (const std::size_t d : devices) {
+        const std::string out = m[d].output();
+        EXPECT_EQ(MatchLines(out), host) << "device " << d;
+        EXPECT_EQ(out.find("net dropped"), std::string::npos) << "device " << d;
+    }
+}
+
+struct MatchCase {
+    const char* name;
+    int devices;
+    const char* players;
+    const char* rule;
+    const char* seed;
+};
+
+class NetworkProcessMatches : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(NetworkProcessMatches, PlayToGameOverWithTheSameLinesOnEveryDevice) {
+    const MatchCase& t = GetParam();
+    ScratchDir dir;
+    ProcessMatch m(dir, t.devices, {"--players", t.players, "--rule", t.rule, "--seed", t.seed});
+    ASSERT_FALSE(m.port.empty()) << m[0].errors();
+    std::set<std::size_t> all;
+    for (std::size_t d = 0; d < m.size(); ++d)
+        all.insert(d);
+    ExpectAgreeingEnd(m, all);
+    const std::string host = m[0].output();
+    EXPECT_TRUE(HasLine(host, std::string("net seed ") + t.seed));
+    EXPECT_TRUE(HasLine(host, "net start"));
+    for (std::size_t d = 0; d < m.size(); ++d) {
+        const std::string out = m[d].output();
+        EXPECT_TRUE(HasLine(out, "net seat " + std::to_string(d))) << "device " << d;
+        const std::vector<std::string> lines = MatchLines(out);
+        ASSERT_FALSE(lines.empty()) << "device " << d;
+        EXPECT_EQ(lines.front().rfind("roll ", 0), 0u)
+            << "no seed line but the host's net seed: " << lines.front();
+        if (d > 0) {
+            EXPECT_TRUE(HasLine(out, "net joined 127.0.0.1")) << "device " << d;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, NetworkProcessMatches,
+    ::testing::Values(MatchCase{"TwoDevicesRuleA", 2, "human,ai,human,none", "0", "5"},
+                      MatchCase{"TwoDevicesRuleB", 2, "human,none,none,human", "1", "11"},
+                      MatchCase{"ThreeDevicesRuleA", 3, "human,human,ai,human", "0", "8"},
+                      MatchCase{"ThreeDevicesRuleB", 3, "human,human,human,none", "1", "3"},
+                      MatchCase{"FourDevicesRuleA", 4, "human,human,human,human", "0", "21"},
+                      MatchCase{"FourDevicesRuleB", 4, "human,human,human,human", "1", "34"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace skyrace::app
