@@ -157,5 +157,70 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"FourDevicesRuleB", 4, "human,human,human,human", "1", "34"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Devices that go. ----
+
+TEST(NetworkProcessLeaving, TheOthersPlayOnWithTheComputerForAKilledDeviceAndAgree) {
+    ScratchDir dir;
+    // The persons play Red, Green and Yellow, the computer Blue; the colours go to the devices
+    // in the order they load the match.
+    ProcessMatch m(dir, 3, {"--players", "human,human,ai,human", "--seed", "9"});
+    ASSERT_FALSE(m.port.empty());
+    ASSERT_TRUE(m.AwaitMatchLines(40)) << "the match ended before anyone left";
+    m[2].Kill();
+    const std::string mine = m[2].AwaitLine("net message youAreUsing", 0);
+    const std::string colour =
+        mine.substr(mine.find("Using") + 5, mine.find("kChess") - mine.find("Using") - 5);
+    ASSERT_FALSE(colour.empty()) << m[2].output();
+    ExpectAgreeingEnd(m, {0, 1});
+    for (const std::size_t d : {0u, 1u}) {
+        const std::string out = m[d].output();
+        EXPECT_TRUE(HasLine(out, "net left " + colour)) << "device " << d;
+        EXPECT_TRUE(HasLine(out, "net message " + colour + "disconnected")) << "device " << d;
+        EXPECT_TRUE(HasLine(out, "net message changeToAI")) << "device " << d;
+    }
+}
+
+TEST(NetworkProcessLeaving, EveryJoinedDeviceReportsTheLostHostAndExitsWithFour) {
+    ScratchDir dir;
+    ProcessMatch m(dir, 3, {"--players", "human,human,human,none", "--seed", "4"});
+    ASSERT_FALSE(m.port.empty());
+    ASSERT_TRUE(m.AwaitMatchLines(20)) << "the match ended before the host went";
+    m[0].Kill();
+    for (const std::size_t d : {1u, 2u}) {
+        EXPECT_EQ(m[d].Wait(20), 4) << "device " << d;
+        EXPECT_TRUE(HasLine(m[d].output(), "net lost-host")) << "device " << d;
+        EXPECT_FALSE(HasLine(m[d].output(), "gameover")) << "device " << d;
+    }
+}
+
+// ---- Rooms. ----
+
+TEST(NetworkProcessRoom, AFullRoomTurnsTheNextDeviceAwayAndPlaysOn) {
+    ScratchDir dir;
+    ProcessMatch m(dir, 2, {"--players", "human,ai,human,none", "--seed", "6"});
+    ASSERT_FALSE(m.port.empty());
+    ChildProcess& third = m.Join();
+    EXPECT_EQ(third.Wait(20), 5);
+    EXPECT_TRUE(HasLine(third.output(), "net full")) << third.output();
+    EXPECT_TRUE(MatchLines(third.output()).empty());
+    ExpectAgreeingEnd(m, {0, 1});
+}
+
+// Runs alone (ctest RESOURCE_LOCK): every copy of the game on this machine listens on the
+// discovery port.
+TEST(NetworkAutoJoin, AJoiningDeviceFindsTheRoomByItsAnnouncementOnLoopback) {
+    ScratchDir dir;
+    // A name of this run alone, so that no other room on the machine is taken for it.
+    const std::string name = "room-" + dir.path().filename().string();
+    ProcessMatch m(dir, 1,
+                   {"--players", "human,none,human,none", "--seed", "12", "--broadcast",
+                    "127.255.255.255", "--name", name});
+    ASSERT_FALSE(m.port.empty());
+    ChildProcess& joiner =
+        m.Start({"--headless", "--join", "auto", "--name", name, "--port", m.port});
+    ExpectAgreeingEnd(m, {0, 1});
+    EXPECT_TRUE(HasLine(joiner.output(), "net found 127.0.0.1 " + name)) << joiner.output();
+}
+
 }  // namespace
 }  // namespace skyrace::app
