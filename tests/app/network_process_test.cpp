@@ -1,8 +1,10 @@
 // Network matches between copies of the program on loopback: `--headless --host` and
 // `--headless --join` play one match to its end with the same lines on every device, a device
-// or the host that dies mid-match, a full room and a room found by its announcement.
+// or the host that dies mid-match, a full room, a room found by its announcement, and a device
+// that sends what no device may send.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <set>
@@ -11,7 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "net/network_layer.hpp"
+#include "net/wire_messages.hpp"
+#include "platform/enet/desktop_network.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/raw_enet_peer.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace skyrace::app {
@@ -220,6 +226,148 @@ TEST(NetworkAutoJoin, AJoiningDeviceFindsTheRoomByItsAnnouncementOnLoopback) {
         m.Start({"--headless", "--join", "auto", "--name", name, "--port", m.port});
     ExpectAgreeingEnd(m, {0, 1});
     EXPECT_TRUE(HasLine(joiner.output(), "net found 127.0.0.1 " + name)) << joiner.output();
+}
+
+// ---- Hostile input. ----
+
+using Bytes = std::vector<std::uint8_t>;
+
+/// A device written for the test that speaks the wire format itself on the desktop transport:
+/// takes a seat, loads the match scene, logs its match player in and learns the network ids.
+struct HostileDevice {
+    explicit HostileDevice(const std::string& port) : transport(platform::MakeEnetTransport()) {
+        std::string error;
+        EXPECT_TRUE(
+            transport->Connect("127.0.0.1", static_cast<std::uint16_t>(std::stoi(port)), error))
+            << error;
+    }
+
+    void Receive() {
+        std::vector<platform::NetEvent> events;
+        transport->Service(events, 1);
+        for (const auto& e : events) {
+            if (e.kind == platform::NetEvent::Kind::Connected) {
+                peer = e.peer;
+                SendLayer(net::LayerMessageType::Ready);
+            }
+            if (e.kind != platform::NetEvent::Kind::Received) continue;
+            if (e.channel == 0) {
+                ++gameMessages;
+                continue;
+            }
+            auto m = net::DecodeLayerMessage(e.bytes);
+            ASSERT_TRUE(m.ok());
+            const net::LayerMessage& l = m.value();
+            if (l.type == net::LayerMessageType::Spawn) {
+                if (l.targetClass == net::TargetClass::NetPlayerManager) hub = l.netId;
+                if (l.targetClass == net::TargetClass::NetPlayerData && l.yours) {
+                    myPlayer = l.netId;
+                    Send(0, Frame(myPlayer, net::CmdAllClientReady{}));
+                }
+            }
+            if (l.type == net::LayerMessageType::Scene) {
+                net::LayerMessage loaded;
+                loaded.type = net::LayerMessageType::SceneLoaded;
+                loaded.scene = l.scene;
+                Send(1, net::EncodeLayerMessage(loaded).value());
+            }
+        }
+    }
+
+    void SendLayer(net::LayerMessageType type) {
+        net::LayerMessage m;
+        m.type = type;
+        Send(1, net::EncodeLayerMessage(m).value());
+    }
+    void Send(int channel, const Bytes& bytes) {
+        EXPECT_TRUE(transport->Send(peer, channel, bytes));
+    }
+    static Bytes Frame(std::uint32_t netId, const net::WireCall& call) {
+        return net::EncodeMessage(net::GameMessage{netId, call}).value();
+    }
+
+    std::unique_ptr<platform::NetTransport> transport;
+    platform::PeerId peer = 0;
+    std::uint32_t myPlayer = 0, hub = 0;
+    int gameMessages = 0;
+};
+
+/// Steps `step` until `done` holds, for at most `seconds`.
+template <class Step, class Done>
+bool Within(double seconds, const Step& step, const Done& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+// The last seat of a three-seat room goes to hostile devices. In the lobby one sends a message
+// over the limit and leaves; the next one, in the match, sends a decision for a colour that is
+// not on turn, a command on the hub, a remote call, a state block and a frame that does not
+// decode; a flood of connections beyond the room follows. The host drops each, the flood is
+// turned away, the hostile device's colour goes to the computer when it leaves, and the two
+// honest devices play on to game over.
+TEST(NetworkProcessHostile, TheHostDropsWhatNoDeviceMaySendAndTheMatchGoesOn) {
+    ScratchDir dir;
+    ProcessMatch m(dir, 2, {"--players", "human,human,human,none", "--seed", "13"});
+    ASSERT_FALSE(m.port.empty());
+    const auto port = static_cast<std::uint16_t>(std::stoi(m.port));
+    {
+        test_support::RawPeer oversized(port);
+        ASSERT_TRUE(Within(
+            10, [&] { oversized.Service(); }, [&] { return oversized.connected(); }));
+        oversized.Send(Bytes(platform::kMaxNetMessageBytes + 1));
+        EXPECT_TRUE(Within(
+            10, [&] { oversized.Service(); },
+            [&] { return HasLine(m[0].output(), "net dropped oversized"); }));
+        oversized.Disconnect();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its seat comes free
+    HostileDevice hostile(m.port);
+    const auto receive = [&] { hostile.Receive(); };
+    ASSERT_TRUE(Within(20, receive, [&] { return hostile.gameMessages >= 30; }))
+        << "the match did not start: " << m[0].output();
+    ASSERT_NE(hostile.myPlayer, 0u);
+    ASSERT_NE(hostile.hub, 0u);
+
+    // Red is the host's colour: whoever is on turn, a touch for Red is never the hostile's.
+    net::CmdPlayerTouched touch;
+    touch.playerColor = 0;
+    touch.touchedNumber = 80;
+    hostile.Send(0, HostileDevice::Frame(hostile.myPlayer, touch));
+    hostile.Send(0, HostileDevice::Frame(hostile.hub, touch));
+    hostile.Send(0, HostileDevice::Frame(hostile.hub, net::RpcUpdateDiceNumber{.number = 6}));
+    net::LayerMessage state;
+    state.type = net::LayerMessageType::State;
+    state.netId = hostile.myPlayer;
+    state.block = {0};
+    hostile.Send(1, net::EncodeLayerMessage(state).value());
+    Bytes truncated = HostileDevice::Frame(hostile.myPlayer, touch);
+    truncated.pop_back();
+    hostile.Send(0, truncated);
+
+    std::vector<std::unique_ptr<test_support::RawPeer>> flood;
+    for (int i = 0; i < 8; ++i)
+        flood.push_back(std::make_unique<test_support::RawPeer>(port));
+    const auto serviceAll = [&] {
+        hostile.Receive();
+        for (auto& p : flood)
+            p->Service();
+    };
+    EXPECT_TRUE(Within(15, serviceAll, [&] {
+        return std::all_of(flood.begin(), flood.end(), [](auto& p) { return p->disconnected(); });
+    })) << "every connection beyond the room is turned away";
+    hostile.transport->Close();
+
+    EXPECT_EQ(m[0].Wait(kMatchSeconds), 0) << m[0].errors();
+    ExpectAgreeingEnd(m, {1});
+    const std::string host = m[0].output();
+    for (const char* reason : {"not-on-turn", "not-owner", "rpc-from-client", "state-from-client",
+                               "bad-frame", "oversized"})
+        EXPECT_TRUE(HasLine(host, std::string("net dropped ") + reason)) << reason << "\n" << host;
+    EXPECT_NE(host.find("net left "), std::string::npos) << "the hostile device's colour";
 }
 
 }  // namespace
