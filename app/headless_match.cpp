@@ -177,6 +177,14 @@ void HeadlessMatch::Frame() {
     impl_->loop.Frame();
 }
 
+void HeadlessMatch::NetworkFrame(platform::Micros realSinceLast) {
+    if (waitingOnOthers()) {
+        impl_->loop.Frame(std::max<platform::Micros>(1, realSinceLast));
+    } else {
+        impl_->loop.Frame();
+    }
+}
+
 bool HeadlessMatch::done() const {
     return impl_->stage.done();
 }
@@ -205,12 +213,7 @@ bool HeadlessMatch::Run(std::uint64_t maxFrames) {
         for (std::uint64_t f = 0; f < maxFrames && !done(); ++f) {
             m.beforeFrame();
             const Wall::time_point now = Wall::now();
-            if (waitingOnOthers()) {
-                const auto real = std::chrono::duration_cast<std::chrono::microseconds>(now - last);
-                m.loop.Frame(std::max<platform::Micros>(1, real.count()));
-            } else {
-                m.loop.Frame();
-            }
+            NetworkFrame(std::chrono::duration_cast<std::chrono::microseconds>(now - last).count());
             last = now;
         }
     } else {

@@ -75,6 +75,9 @@ class HeadlessMatch {
     // Stepping by hand (several devices on one clock): Start once, then one Frame at a time.
     void Start();
     void Frame();
+    /// One frame of a network match (see OnEachFrame): `realSinceLast` microseconds of wall clock
+    /// after the last one while it waits for others, else one fixed step.
+    void NetworkFrame(platform::Micros realSinceLast);
     /// The game-over panel has been shown.
     [[nodiscard]] bool done() const;
     [[nodiscard]] core::Match& match() const;
