@@ -1,5 +1,7 @@
 #include "app/headless_match.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <set>
 
 #include "core/computer_choice.hpp"
@@ -146,6 +148,7 @@ struct HeadlessMatch::Impl {
     Stage stage;
     double speed;
     std::function<void()> beforeFrame;
+    bool stopped = false;
     std::unique_ptr<core::Match> match;
 };
 
@@ -174,6 +177,14 @@ void HeadlessMatch::Frame() {
     impl_->loop.Frame();
 }
 
+void HeadlessMatch::NetworkFrame(platform::Micros realSinceLast) {
+    if (waitingOnOthers()) {
+        impl_->loop.Frame(std::max<platform::Micros>(1, realSinceLast));
+    } else {
+        impl_->loop.Frame();
+    }
+}
+
 bool HeadlessMatch::done() const {
     return impl_->stage.done();
 }
@@ -193,13 +204,17 @@ const core::GameRule& HeadlessMatch::config() const {
 bool HeadlessMatch::Run(std::uint64_t maxFrames) {
     Impl& m = *impl_;
     Start();
-    const auto done = [&m] { return m.stage.done(); };
+    const auto done = [&m] { return m.stage.done() || m.stopped; };
     if (m.speed > 0) {
         m.loop.RunPaced(m.speed, done, maxFrames, m.beforeFrame);
     } else if (m.beforeFrame) {
+        using Wall = std::chrono::steady_clock;
+        Wall::time_point last = Wall::now();
         for (std::uint64_t f = 0; f < maxFrames && !done(); ++f) {
             m.beforeFrame();
-            m.loop.Frame();
+            const Wall::time_point now = Wall::now();
+            NetworkFrame(std::chrono::duration_cast<std::chrono::microseconds>(now - last).count());
+            last = now;
         }
     } else {
         m.loop.RunVirtual(done, maxFrames);
@@ -209,6 +224,14 @@ bool HeadlessMatch::Run(std::uint64_t maxFrames) {
 
 void HeadlessMatch::OnEachFrame(std::function<void()> service) {
     impl_->beforeFrame = std::move(service);
+}
+
+bool HeadlessMatch::waitingOnOthers() const {
+    return impl_->tweens.idle() && !impl_->scheduler.HasTimedWait();
+}
+
+void HeadlessMatch::Stop() {
+    impl_->stopped = true;
 }
 
 std::uint64_t HeadlessMatch::hash() const {

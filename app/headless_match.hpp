@@ -60,11 +60,24 @@ class HeadlessMatch {
     /// Called before the match's tasks are stepped: in a paced run once per real frame, in an
     /// unpaced one before every frame (no idle frames are skipped then). A network match
     /// services its connections here.
+    ///
+    /// With this hook an unpaced match runs its own animations and timed waits on virtual time,
+    /// as fast as it can, but while it only polls conditions (waitingOnOthers()) its frames follow
+    /// the wall clock: a wait for another device then takes real time, and its time-out
+    /// expires no sooner than the messages could have arrived.
     void OnEachFrame(std::function<void()> service);
+    /// Nothing of the match's own is pending (no tween, no timed wait or delayed call): it only
+    /// polls conditions, which in a network match means it waits for other devices.
+    [[nodiscard]] bool waitingOnOthers() const;
+    /// Run returns after the current frame (the network match was given up).
+    void Stop();
 
     // Stepping by hand (several devices on one clock): Start once, then one Frame at a time.
     void Start();
     void Frame();
+    /// One frame of a network match (see OnEachFrame): `realSinceLast` microseconds of wall clock
+    /// after the last one while it waits for others, else one fixed step.
+    void NetworkFrame(platform::Micros realSinceLast);
     /// The game-over panel has been shown.
     [[nodiscard]] bool done() const;
     [[nodiscard]] core::Match& match() const;

@@ -1,4 +1,5 @@
 // `skyrace --headless [options]`: one match on virtual time, one event per line on stdout.
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -6,13 +7,16 @@
 #include "app/command_line.hpp"
 #include "app/console.hpp"
 #include "app/headless_match.hpp"
+#include "app/headless_network.hpp"
 #include "app/match_args.hpp"
 #include "app/match_preferences.hpp"
 #include "app/match_record_file.hpp"
 #include "app/match_replay.hpp"
 #include "app/mode.hpp"
+#include "app/network_args.hpp"
 #include "net/unicode.hpp"
 #include "platform/decimal.hpp"
+#include "platform/memory_preferences.hpp"
 
 namespace skyrace::app {
 
@@ -83,7 +87,39 @@ int RunReplay(const HeadlessArgs& args, const std::string& path) {
     return status;
 }
 
-int RunHeadless(const HeadlessArgs& args, const MatchArgs& matchArgs) {
+/// `--host` or `--join`: one device of a network match. A joined device plays the host's match
+/// options, so it takes none of its own (`matchOption` is the first one given, or "").
+int RunNetwork(const HeadlessArgs& args, const MatchArgs& matchArgs, const NetworkOptions& network,
+               const std::string& matchOption) {
+    HeadlessOptions options;
+    std::string error;
+    if (network.role == NetworkOptions::Role::Join && !matchOption.empty())
+        error = matchOption + " belongs to the host: a joined device plays the host's match";
+    if (error.empty()) error = ToOptions(matchArgs, options);
+    if (error.empty()) error = ToSpeed(args, options.speed);
+    if (error.empty() && (!options.record.empty() || !options.replay.empty()))
+        error = "--record and --replay play a match of this device alone, not with --host";
+    const bool anyHuman = std::find(options.players.begin(), options.players.end(),
+                                    core::PlayerType::Human) != options.players.end();
+    if (error.empty() && network.role == NetworkOptions::Role::Host && !anyHuman)
+        error = "--host needs a human colour in --players: one seat for each";
+    if (!error.empty()) return Refuse(error);
+    const NetworkRunOptions run{.board = args.board, .speed = options.speed};
+    if (network.role == NetworkOptions::Role::Join) {
+        const platform::MemoryPreferences prefs;
+        return RunNetworkMatch(network, options, prefs, run);
+    }
+    const auto prefs = OpenMatchPreferences(matchArgs.dataDir, options.rule >= 2);
+    return RunNetworkMatch(network, options, *prefs, run);
+}
+
+int RunHeadless(const HeadlessArgs& args, const MatchArgs& matchArgs,
+                const NetworkArgs& networkArgs, const std::string& matchOption) {
+    NetworkOptions network;
+    if (std::string error = ToNetworkOptions(networkArgs, network); !error.empty())
+        return Refuse(error);
+    if (network.role != NetworkOptions::Role::None)
+        return RunNetwork(args, matchArgs, network, matchOption);
     HeadlessOptions options;
     std::string error = ToOptions(matchArgs, options);
     if (error.empty()) error = ToSpeed(args, options.speed);
@@ -113,7 +149,8 @@ int RunHeadless(const HeadlessArgs& args, const MatchArgs& matchArgs) {
 
 }  // namespace
 
-void AddHeadlessMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArgs> matchArgs) {
+void AddHeadlessMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArgs> matchArgs,
+                     std::shared_ptr<const NetworkArgs> networkArgs) {
     auto a = std::make_shared<HeadlessArgs>();
     CLI::Option* flag = cli.add_flag("--headless", a->headless,
                                      "Play one match without a display, printing its events");
@@ -125,11 +162,17 @@ void AddHeadlessMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArg
         ->check(NotEmpty())
         ->group(g);
     cli.add_flag("--board", a->board, "Print the final board before the hash line")->group(g);
-    modes.push_back(Mode{
-        "--headless", [a] { return a->headless; },
-        [a, matchArgs] { return RunHeadless(*a, *matchArgs); },
-        [&cli, flag, g] { return flag->count() > 0 ? flag->get_name() : FirstGivenIn(cli, g); },
-        "skyrace --headless", true});
+    modes.push_back(Mode{"--headless", [a] { return a->headless; },
+                         [a, matchArgs, networkArgs, &cli] {
+                             return RunHeadless(*a, *matchArgs, *networkArgs,
+                                                FirstGivenIn(cli, kMatchGroup));
+                         },
+                         [&cli, flag, g] {
+                             if (flag->count() > 0) return flag->get_name();
+                             const std::string option = FirstGivenIn(cli, g);
+                             return option.empty() ? FirstGivenIn(cli, kNetworkGroup) : option;
+                         },
+                         "skyrace --headless", true});
 }
 
 }  // namespace skyrace::app

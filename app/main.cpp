@@ -7,6 +7,7 @@
 #include "app/command_line.hpp"
 #include "app/match_args.hpp"
 #include "app/mode.hpp"
+#include "app/network_args.hpp"
 #include "app/standard_output.hpp"
 #include "net/unicode.hpp"
 #include "platform/desktop/spdlog_log_sink.hpp"
@@ -51,7 +52,9 @@ int Run(int argc, char** argv) {
     skyrace::app::AddWireMode(cli, modes);
     // The match options serve both the headless match and the window's match.
     const auto matchArgs = skyrace::app::AddMatchOptions(cli);
-    skyrace::app::AddHeadlessMode(cli, modes, matchArgs);
+    // So do the network options (the window takes them as the headless match does).
+    const auto networkArgs = skyrace::app::AddNetworkOptions(cli);
+    skyrace::app::AddHeadlessMode(cli, modes, matchArgs, networkArgs);
     skyrace::app::AddBenchMode(cli, modes);
     skyrace::app::AddTournamentMode(cli, modes);
     skyrace::app::AddWindowMode(cli, modes, matchArgs);

@@ -23,10 +23,12 @@ struct Mode {
 using Modes = std::vector<Mode>;
 
 struct MatchArgs;
+struct NetworkArgs;
 
 void AddConsoleMode(CLI::App& cli, Modes& modes);
 void AddWireMode(CLI::App& cli, Modes& modes);
-void AddHeadlessMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArgs> matchArgs);
+void AddHeadlessMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArgs> matchArgs,
+                     std::shared_ptr<const NetworkArgs> networkArgs);
 void AddBenchMode(CLI::App& cli, Modes& modes);
 void AddTournamentMode(CLI::App& cli, Modes& modes);
 void AddWindowMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArgs> matchArgs);

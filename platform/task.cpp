@@ -294,4 +294,11 @@ bool Scheduler::NeedsNextFrame(Micros& wake) const {
     return false;
 }
 
+bool Scheduler::HasTimedWait() const {
+    if (!delayed_.empty()) return true;
+    return std::any_of(tasks_.begin(), tasks_.end(), [](const Running& r) {
+        return r.root->wait == detail::WaitKind::Time && !Dead(*r.root, r.handle);
+    });
+}
+
 }  // namespace skyrace::platform

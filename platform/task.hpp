@@ -268,6 +268,10 @@ class Scheduler {
     /// task that has ended); otherwise false, with `wake` lowered to the earliest time a timed
     /// wait or delayed call is due (left as it is when there is none). One pass over the tasks.
     [[nodiscard]] bool NeedsNextFrame(Micros& wake) const;
+    /// Whether a task waits for a time (WaitSeconds) or a delayed call is pending: something of
+    /// this scheduler's own is due later, as opposed to conditions polled frame by frame (whose
+    /// deadlines do not count).
+    [[nodiscard]] bool HasTimedWait() const;
 
   private:
     friend struct WaitSeconds;

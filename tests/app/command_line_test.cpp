@@ -108,7 +108,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"PlayersWithScreenshot", SHOT "--players ai,ai,none,none", "--players"},
         BadLine{"HeadlessWithBench", "--headless bench --matches 1", "bench"},
         BadLine{"HeadlessWithConsole", "--headless console", "--headless"},
-        BadLine{"SizeWithBench", "--size 64x64 bench --matches 1", "--size"}),
+        BadLine{"SizeWithBench", "--size 64x64 bench --matches 1", "--size"},
+        // The network options: one role, its own options, values read strictly.
+        BadLine{"HostWithoutHeadless", "--host", "--host"},
+        BadLine{"HostWithScreenshot", SHOT "--host", "--host"},
+        BadLine{"HostAndJoin", "--headless --host --join 127.0.0.1", "--join"},
+        BadLine{"PortWithoutRole", "--headless --port 5000", "--port"},
+        BadLine{"PortTooLarge", "--headless --host --port 65536", "--port"},
+        BadLine{"PortInHex", "--headless --host --port 0x10", "--port"},
+        BadLine{"JoinPortZero", "--headless --join 127.0.0.1 --port 0", "--port"},
+        BadLine{"JoinBadAddress", "--headless --join 'a b'", "--join"},
+        BadLine{"JoinWithMatchOption", "--headless --join 127.0.0.1 --seed 3", "--seed"},
+        BadLine{"JoinWithBroadcast", "--headless --join auto --broadcast 127.255.255.255",
+                "--broadcast"},
+        BadLine{"JoinAddressWithName", "--headless --join 127.0.0.1 --name x", "--name"},
+        BadLine{"BroadcastNotAnAddress", "--headless --host --broadcast 1.2.3", "--broadcast"},
+        BadLine{"BroadcastOutOfRange", "--headless --host --broadcast 1.2.3.256", "--broadcast"},
+        BadLine{"HostWithoutHuman", "--headless --host --players ai,ai,none,none", "--players"},
+        BadLine{"HostWithRecord", "--headless --host --record /nonexistent-skyrace/r", "--record"},
+        BadLine{"EmptyJoin", "--headless --join ''", "--join"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #undef SHOT

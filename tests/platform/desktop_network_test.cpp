@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/enet/desktop_network.hpp"
+#include "tests/support/raw_enet_peer.hpp"
 
 namespace skyrace::platform {
 namespace {
@@ -235,41 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, EnetEndingTest,
                                            Ending{"ClientCloses", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A client on ENet directly, which can do what the transport never does: send a message that is
-// too long, and vanish without a goodbye.
-class RawPeer {
-  public:
-    explicit RawPeer(std::uint16_t port)
-        : host_(enet_host_create(nullptr, 1, kNetChannels + 1, 0, 0)) {
-        ENetAddress address{};
-        enet_address_set_host(&address, "127.0.0.1");
-        address.port = port;
-        peer_ = enet_host_connect(host_, &address, kNetChannels + 1, 0);
-    }
-    ~RawPeer() { Vanish(); }
-    RawPeer(const RawPeer&) = delete;
-    RawPeer& operator=(const RawPeer&) = delete;
-
-    void Service() {
-        ENetEvent event;
-        while (host_ != nullptr && enet_host_service(host_, &event, 0) > 0) {
-            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-        }
-    }
-    void Send(const Bytes& bytes) {
-        enet_peer_send(peer_, 0,
-                       enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-    }
-    // The process is gone: the host closes its socket and says nothing.
-    void Vanish() {
-        if (host_ != nullptr) enet_host_destroy(host_);
-        host_ = nullptr;
-    }
-
-  private:
-    ENetHost* host_;
-    ENetPeer* peer_;
-};
+using test_support::RawPeer;
 
 TEST_F(EnetTransportTest, AMessageTooLongIsDroppedAndReportedAndTheConnectionLives) {
     StartServer(2);
