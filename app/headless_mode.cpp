@@ -169,10 +169,15 @@ void AddHeadlessMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArg
                          },
                          [&cli, flag, g] {
                              if (flag->count() > 0) return flag->get_name();
-                             const std::string option = FirstGivenIn(cli, g);
-                             return option.empty() ? FirstGivenIn(cli, kNetworkGroup) : option;
+                             if (std::string option = FirstGivenIn(cli, g); !option.empty())
+                                 return option;
+                             // The window takes the other network options; these two are ours.
+                             for (const char* name : {"--host", "--join"}) {
+                                 if (cli.count(name) > 0) return std::string(name);
+                             }
+                             return std::string();
                          },
-                         "skyrace --headless", true});
+                         "skyrace --headless", true, true});
 }
 
 }  // namespace skyrace::app

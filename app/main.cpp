@@ -26,6 +26,13 @@ std::string MixedModes(const CLI::App& cli, const skyrace::app::Modes& modes,
                    chosen.name;
         }
     }
+    if (!chosen.networkOptions) {
+        const std::string option = skyrace::app::FirstGivenIn(cli, skyrace::app::kNetworkGroup);
+        if (!option.empty()) {
+            return option + " belongs to --headless and the game window and is not an option of " +
+                   chosen.name;
+        }
+    }
     for (const auto& mode : modes) {
         if (&mode == &chosen) continue;
         const std::string option = mode.given();
@@ -57,7 +64,7 @@ int Run(int argc, char** argv) {
     skyrace::app::AddHeadlessMode(cli, modes, matchArgs, networkArgs);
     skyrace::app::AddBenchMode(cli, modes);
     skyrace::app::AddTournamentMode(cli, modes);
-    skyrace::app::AddWindowMode(cli, modes, matchArgs);
+    skyrace::app::AddWindowMode(cli, modes, matchArgs, networkArgs);
 
     // The parser's messages begin as the other messages of their mode do ("skyrace bench: ",
     // "skyrace --headless: ").

@@ -18,6 +18,7 @@ struct Mode {
     std::function<std::string()> given;  // its first option or subcommand given, "" if none
     std::string prefix;                  // how its messages begin: "skyrace bench", "skyrace"
     bool matchOptions = false;           // it reads the shared match options (kMatchGroup)
+    bool networkOptions = false;         // it reads --port, --broadcast and --name (kNetworkGroup)
 };
 
 using Modes = std::vector<Mode>;
@@ -31,6 +32,7 @@ void AddHeadlessMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArg
                      std::shared_ptr<const NetworkArgs> networkArgs);
 void AddBenchMode(CLI::App& cli, Modes& modes);
 void AddTournamentMode(CLI::App& cli, Modes& modes);
-void AddWindowMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArgs> matchArgs);
+void AddWindowMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArgs> matchArgs,
+                   std::shared_ptr<const NetworkArgs> networkArgs);
 
 }  // namespace skyrace::app

@@ -70,6 +70,26 @@ bool IsDottedAddress(const std::string& text) {
     return count == 4;
 }
 
+namespace {
+
+/// What a hosting device announces, and where: `--broadcast` and `--name`.
+std::string ToHostSettings(const NetworkArgs& a, NetworkOptions& o) {
+    if (!a.broadcast.empty()) {
+        if (!IsDottedAddress(a.broadcast))
+            return "--broadcast needs a dotted IPv4 address, such as 192.168.1.255";
+        o.broadcastTargets = {a.broadcast};
+    }
+    o.name = a.name;
+    if (!o.name.empty() && !net::EncodeAnnouncement(net::kDiscoveryKey, net::kDiscoveryVersion,
+                                                    net::kDiscoverySubversion, o.name)) {
+        return "--name cannot be announced: it must be valid text of fewer than " +
+               std::to_string(net::kDiscoveryPayloadLimit) + " characters";
+    }
+    return {};
+}
+
+}  // namespace
+
 std::string ToNetworkOptions(const NetworkArgs& a, NetworkOptions& o) {
     using Role = NetworkOptions::Role;
     const bool join = !a.join.empty();
@@ -105,18 +125,19 @@ std::string ToNetworkOptions(const NetworkArgs& a, NetworkOptions& o) {
         if (!o.autoJoin) o.address = a.join;
         return {};
     }
-    if (!a.broadcast.empty()) {
-        if (!IsDottedAddress(a.broadcast))
-            return "--broadcast needs a dotted IPv4 address, such as 192.168.1.255";
-        o.broadcastTargets = {a.broadcast};
+    return ToHostSettings(a, o);
+}
+
+std::string ToMenuNetworkOptions(const NetworkArgs& a, NetworkOptions& o) {
+    o.role = NetworkOptions::Role::None;
+    o.port = net::kGamePort;
+    if (!a.port.empty()) {
+        int port = 0;
+        if (!ParseDecimal(a.port, port) || port < 1 || port > 65535)
+            return "--port must be 1..65535";
+        o.port = static_cast<std::uint16_t>(port);
     }
-    o.name = a.name;
-    if (!o.name.empty() && !net::EncodeAnnouncement(net::kDiscoveryKey, net::kDiscoveryVersion,
-                                                    net::kDiscoverySubversion, o.name)) {
-        return "--name cannot be announced: it must be valid text of fewer than " +
-               std::to_string(net::kDiscoveryPayloadLimit) + " characters";
-    }
-    return {};
+    return ToHostSettings(a, o);
 }
 
 std::string DeviceModelName() {

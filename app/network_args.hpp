@@ -47,6 +47,10 @@ struct NetworkOptions {
 
 /// Turns the command line into network options; returns an error text or "".
 [[nodiscard]] std::string ToNetworkOptions(const NetworkArgs& args, NetworkOptions& options);
+/// The same for the window, which hosts and joins from its menus: `--port` (1..65535),
+/// `--broadcast` and `--name` set up that play; `--host` and `--join` are refused (they belong
+/// to `--headless`, and main's mode check reports them).
+[[nodiscard]] std::string ToMenuNetworkOptions(const NetworkArgs& args, NetworkOptions& options);
 
 /// Whether `text` is a dotted IPv4 address: four whole numbers 0..255 without leading zeros.
 [[nodiscard]] bool IsDottedAddress(const std::string& text);

@@ -17,6 +17,7 @@
 #include "app/match_args.hpp"
 #include "app/match_record_file.hpp"
 #include "app/mode.hpp"
+#include "app/network_args.hpp"
 #include "app/window_args.hpp"
 #include "net/unicode.hpp"
 #include "platform/asset_paths.hpp"
@@ -35,41 +36,7 @@ struct WindowOptionText {
     bool match = false;
     bool events = false;
     std::string script;
-    std::string port;
-    std::string broadcast;
-    std::string name;
 };
-
-/// Parses a dotted IPv4 address of four decimal parts 0..255 ("127.255.255.255").
-bool ParseIpv4(std::string_view text) {
-    for (int part = 0; part < 4; ++part) {
-        const std::size_t dot = part < 3 ? text.find('.') : text.size();
-        if (dot == std::string_view::npos) return false;
-        int value = 0;
-        const std::string_view digits = text.substr(0, dot);
-        if (digits.empty() || digits.size() > 3 || !ParseDecimal(digits, value) || value > 255)
-            return false;
-        text.remove_prefix(std::min(dot + 1, text.size()));
-    }
-    return text.empty();
-}
-
-/// Checks the network options into `args`; the reason for the first bad one, or "".
-std::string ToNetworkOptions(const WindowOptionText& text, WindowArgs& args) {
-    if (!text.port.empty()) {
-        int port = 0;
-        if (!ParseDecimal(text.port, port) || port < 1 || port > 65535)
-            return "--port must be 1..65535";
-        args.port = static_cast<std::uint16_t>(port);
-    }
-    if (!text.broadcast.empty() && !ParseIpv4(text.broadcast))
-        return "--broadcast wants an IPv4 address, for example 192.168.1.255";
-    // The announcement carries the name, and it must fit.
-    if (text.name.size() >= 1024) return "--name must be shorter than 1024 bytes";
-    args.broadcast = text.broadcast;
-    args.name = text.name;
-    return {};
-}
 
 /// Parses "WxH" with both sides 16..8192; false for anything else.
 bool ParseSize(std::string_view text, int& w, int& h) {
@@ -111,7 +78,8 @@ int RunWindowLibrary(const WindowArgs& args) {
 
 /// Checks the options, then runs the window library; a mistake is a usage error (2). Match
 /// options need `--match` (or `--headless`); a script is read and checked before anything opens.
-int RunWindowMode(const CLI::App& cli, const WindowOptionText& text, const MatchArgs& matchArgs) {
+int RunWindowMode(const CLI::App& cli, const WindowOptionText& text, const MatchArgs& matchArgs,
+                  const NetworkArgs& networkArgs) {
     WindowArgs args;
     // The folder of the stored preferences belongs to the menus as much as to a match; a
     // replay is a scene of its own.
@@ -167,10 +135,14 @@ int RunWindowMode(const CLI::App& cli, const WindowOptionText& text, const Match
         std::cerr << "skyrace: --theme must be 0..3\n";
         return kUsageError;
     }
-    if (std::string error = ToNetworkOptions(text, args); !error.empty()) {
-        std::cerr << "skyrace: " << error << '\n';
+    NetworkOptions network;
+    if (std::string error = ToMenuNetworkOptions(networkArgs, network); !error.empty()) {
+        std::cerr << "skyrace: " << net::Escaped(error) << '\n';
         return kUsageError;
     }
+    args.port = network.port;
+    args.broadcast = network.broadcastTargets.empty() ? "" : network.broadcastTargets.front();
+    args.name = network.name;
     args.screenshot = text.screenshot;
     args.font = text.font;
     return RunWindowLibrary(args);
@@ -178,7 +150,8 @@ int RunWindowMode(const CLI::App& cli, const WindowOptionText& text, const Match
 
 }  // namespace
 
-void AddWindowMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArgs> matchArgs) {
+void AddWindowMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArgs> matchArgs,
+                   std::shared_ptr<const NetworkArgs> networkArgs) {
     auto a = std::make_shared<WindowOptionText>();
     const std::string g = "Window";
     cli.add_option("--screenshot", a->screenshot, "Draw the board offscreen into this PNG and exit")
@@ -200,23 +173,12 @@ void AddWindowMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArgs>
     cli.add_option("--script", a->script, "Play input from this file on the virtual clock")
         ->check(NotEmpty())
         ->group(g);
-    cli.add_option("--port", a->port, "Game port of network play (default 25328)")
-        ->type_name("INT")
-        ->check(NotEmpty())
-        ->group(g);
-    cli.add_option("--broadcast", a->broadcast,
-                   "Where a hosted room is announced (default: every network's broadcast address)")
-        ->type_name("ADDRESS")
-        ->check(NotEmpty())
-        ->group(g);
-    cli.add_option("--name", a->name, "This device's name in network rooms (default: its model)")
-        ->type_name("TEXT")
-        ->check(NotEmpty())
-        ->group(g);
     // The default mode: chosen when no other mode was (it must come last).
     modes.push_back(Mode{"the game window", [] { return true; },
-                         [&cli, a, matchArgs] { return RunWindowMode(cli, *a, *matchArgs); },
-                         [&cli, g] { return FirstGivenIn(cli, g); }, "skyrace", true});
+                         [&cli, a, matchArgs, networkArgs] {
+                             return RunWindowMode(cli, *a, *matchArgs, *networkArgs);
+                         },
+                         [&cli, g] { return FirstGivenIn(cli, g); }, "skyrace", true, true});
 }
 
 }  // namespace skyrace::app
