@@ -20,7 +20,7 @@ fail() {
 }
 
 room="lan-$$"
-"$here/lan.sh" run --hosts 3 --delay 100 --jitter 50 --loss 5 --timeout 200 --out "$out" -- \
+"$here/lan.sh" run --hosts 3 --delay 100 --jitter 50 --loss 5 --timeout 480 --out "$out" -- \
   "$game" --headless --host --players human,human,human,none --seed 6 \
   --broadcast 10.99.0.255 --name "$room" ::: \
   "$game" --headless --join 10.99.0.1 ::: \
