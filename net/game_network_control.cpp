@@ -156,6 +156,8 @@ void GameNetworkControl::OnApplicationPause() {
 void GameNetworkControl::Update(platform::Micros dt) {
     clock_.Advance(dt);
     addressControl.Update(dt);
+    // The match has had a frame since it last took a release: what came after it is due now.
+    if (hub_ != nullptr) hub_->ApplyHeldCalls();
     layer_.Update();
     scheduler_.Step();
     scheduler_.StepEndOfFrame();

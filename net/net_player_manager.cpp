@@ -142,10 +142,13 @@ void NetPlayerManager::PlayerLogout(NetPlayerData& player) {
     if (!control_.layer().running() || centre == nullptr || config_ == nullptr) return;
     const int colour = SeatColour(*config_, player.playerIndex());
     if (colour < 0) return;
-    centre->RemotePlayerLeft(colour);
-    Event("left " + std::string(core::kColorLabel[colour]));
-    if (centre->control().stage != core::GameStage::STAGE_GAMEOVER)
-        control_.scheduler().Start(LeavingMessage(colour), node_);
+    (void)InTurn([this, colour] {
+        centre->RemotePlayerLeft(colour);
+        Event("left " + std::string(core::kColorLabel[colour]));
+        if (centre->control().stage != core::GameStage::STAGE_GAMEOVER)
+            control_.scheduler().Start(LeavingMessage(colour), node_);
+        return std::string();
+    });
 }
 
 platform::Task NetPlayerManager::LeavingMessage(int playerColor) {
@@ -245,6 +248,24 @@ std::string NetPlayerManager::OnRemoteCall(std::span<const std::uint8_t> frame,
     if (!message.ok()) return "bad-frame";
     if (Validate(message.value().call)) return "bad-value";
     if (centre == nullptr || config_ == nullptr) return "no-match";
+    return InTurn([this, call = std::move(message.value().call)] { return Apply(call); });
+}
+
+std::string NetPlayerManager::InTurn(std::function<std::string()> action) {
+    if (!isReadyForNextAction && held_.empty()) return action();
+    held_.push_back(std::move(action));
+    return "";
+}
+
+void NetPlayerManager::ApplyHeldCalls() {
+    while (!isReadyForNextAction && !held_.empty() && control_.layer().running()) {
+        const std::function<std::string()> action = std::move(held_.front());
+        held_.pop_front();
+        if (const std::string reason = action(); !reason.empty()) control_.layer().Drop(reason);
+    }
+}
+
+std::string NetPlayerManager::Apply(const WireCall& call) {
     const bool host = control_.layer().isServer();
     return std::visit(
         [&](const auto& c) -> std::string {
@@ -286,7 +307,7 @@ std::string NetPlayerManager::OnRemoteCall(std::span<const std::uint8_t> frame,
             }
             return "";
         },
-        message.value().call);
+        call);
 }
 
 // ---- core::NetworkHub ------------------------------------------------------------------------

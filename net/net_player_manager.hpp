@@ -5,10 +5,17 @@
 // device (the sender included) and reports devices that leave. The match controller talks to it
 // through core::NetworkHub.
 //
+// A device applies another device's decision only after its own match has passed the barrier
+// before it: once a barrier's release has arrived, every later remote call of the match (and a
+// departure) is held, in order, until the match has taken the release (ConsumeReadyForNextAction)
+// and is applied on the next update (ApplyHeldCalls). A release and the decision after it may
+// arrive in one batch on a device slower than the others.
+//
 // Its waits are resumable tasks on the network manager's scheduler, so they advance with the
 // clock the app steps through GameNetworkControl::Update.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <span>
@@ -113,6 +120,9 @@ class NetPlayerManager final : public NetObject, public core::NetworkHub {
     /// The colour of the match player owned by `from`, -1 if none.
     [[nodiscard]] int SeatColourOf(ConnectionId from) const;
 
+    /// Applies the calls held behind a release the match has taken since, up to the next release.
+    void ApplyHeldCalls();
+
     [[nodiscard]] std::string OnRemoteCall(std::span<const std::uint8_t> frame,
                                            std::uint32_t callId) override;
     void OnStartClient() override;
@@ -127,6 +137,10 @@ class NetPlayerManager final : public NetObject, public core::NetworkHub {
     [[nodiscard]] platform::Task InitialSequence();
     [[nodiscard]] platform::Task LeavingMessage(int playerColor);
     void SetupColour();
+    /// Applies a received call of the match; a reason to drop it, or empty.
+    [[nodiscard]] std::string Apply(const WireCall& call);
+    /// Runs `action` at once, or holds it behind a release the match has not taken yet.
+    [[nodiscard]] std::string InTurn(std::function<std::string()> action);
     void Event(const std::string& line) const;
 
     GameNetworkControl& control_;
@@ -137,6 +151,7 @@ class NetPlayerManager final : public NetObject, public core::NetworkHub {
     MatchChecks checks_;
     std::map<std::uint32_t, RemoteCallHandler> extraCalls_;
     std::map<std::uint32_t, CommandHandler> extraCommands_;
+    std::deque<std::function<std::string()>> held_;
     platform::Node node_{"NetPlayerManager"};  // owns the hub's tasks
 };
 

@@ -123,6 +123,30 @@ TEST(NetworkLeaving, ClientsReportTheLostHost) {
     }
 }
 
+// A device that takes its messages late gets a barrier's release and the decision after it in
+// one batch: the decision waits for its own engine to pass the barrier, so the match goes on.
+TEST(NetworkLockStep, AReleaseAndTheNextDecisionInOneBatchAreTakenInTurn) {
+    NetworkMatch m(2, 3, {H, A, H, N}, 0);
+    // Longer than the host's wait between its roll and its dice stop, so that both fall in one
+    // of device 1's updates now and then.
+    constexpr int kBatch = 60;
+    const auto ended = [&m] {
+        return m.matches[0] && m.matches[1] && m.matches[0]->done() && m.matches[1]->done();
+    };
+    for (std::uint64_t f = 0; f < 400'000 && !ended(); ++f) {
+        for (const auto& match : m.matches) {
+            if (match) match->Frame();
+        }
+        m.net.controls[0]->Update(platform::Clock::kDefaultFrameStep);
+        if (f % kBatch == 0) m.net.controls[1]->Update(platform::Clock::kDefaultFrameStep * kBatch);
+    }
+    ASSERT_TRUE(ended()) << "the match did not end";
+    EXPECT_EQ(m.matches[1]->match().control.state().Hash(),
+              m.matches[0]->match().control.state().Hash());
+    EXPECT_EQ(m.logs[1], m.logs[0]);
+    EXPECT_EQ(Lines(m.net, 1, "desync "), std::vector<std::string>{});
+}
+
 // ---- The checks between devices. ----
 
 TEST(NetworkChecks, ADeviceWhoseStateGoesApartIsReportedOnEveryDevice) {
