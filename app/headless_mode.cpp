@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/command_line.hpp"
@@ -60,9 +61,10 @@ void PrintLineNow(std::string_view line) {
     std::cout.flush();
 }
 
-/// Plays the match to its end and prints the end lines.
-int Finish(HeadlessMatch& match, std::uint64_t seed, const HeadlessArgs& args) {
-    match.lines().Seed(seed);
+/// Plays the match to its end and prints the end lines; the seed line first unless the seed is
+/// not the match's own (`seed` empty: the replay of a network device's record).
+int Finish(HeadlessMatch& match, std::optional<std::uint64_t> seed, const HeadlessArgs& args) {
+    if (seed) match.lines().Seed(*seed);
     if (!match.Run()) {
         std::cerr << "skyrace --headless: the match did not end\n";
         return 1;
@@ -74,21 +76,28 @@ int Finish(HeadlessMatch& match, std::uint64_t seed, const HeadlessArgs& args) {
     return 0;
 }
 
-/// `--replay FILE`: the recorded match again, checked order by order against the record.
+/// `--replay FILE`: the recorded match again, checked order by order against the record. The
+/// replay of a network device's record prints that device's lines but its `net` lines: no
+/// `seed` line (a joined device never knew the seed) and no `message` lines (the messages
+/// differed from device to device).
 int RunReplay(const HeadlessArgs& args, const std::string& path) {
     std::string error;
     const auto record = ReadRecordFile(path, core::RecordRead::Whole, error);
     if (!record) return Refuse(error);
-    HeadlessMatch match(record->config, record->seed, PrintLine);
+    const bool network = record->source == core::RecordSource::Network;
+    HeadlessMatch match(record->config, record->seed, [network](std::string_view line) {
+        if (!network || !line.starts_with("message ")) PrintLine(line);
+    });
     ReplayCheck check(*record);
     PrepareReplay(match, *record, check);
-    const int status = Finish(match, record->seed, args);
+    const int status = Finish(match, network ? std::nullopt : std::optional(record->seed), args);
     if (const auto fault = check.Fault()) return Refuse(RecordErrorText(path, *fault));
     return status;
 }
 
 /// `--host` or `--join`: one device of a network match. A joined device plays the host's match
-/// options, so it takes none of its own (`matchOption` is the first one given, or "").
+/// options, so it takes none of its own (`matchOption` is the first one given but `--record`
+/// and `--replay`, or "").
 int RunNetwork(const HeadlessArgs& args, const MatchArgs& matchArgs, const NetworkOptions& network,
                const std::string& matchOption) {
     HeadlessOptions options;
@@ -97,8 +106,8 @@ int RunNetwork(const HeadlessArgs& args, const MatchArgs& matchArgs, const Netwo
         error = matchOption + " belongs to the host: a joined device plays the host's match";
     if (error.empty()) error = ToOptions(matchArgs, options);
     if (error.empty()) error = ToSpeed(args, options.speed);
-    if (error.empty() && (!options.record.empty() || !options.replay.empty()))
-        error = "--record and --replay play a match of this device alone, not with --host";
+    if (error.empty() && !options.replay.empty())
+        error = "--replay plays a record back on this device alone, not with --host or --join";
     const bool anyHuman = std::find(options.players.begin(), options.players.end(),
                                     core::PlayerType::Human) != options.players.end();
     if (error.empty() && network.role == NetworkOptions::Role::Host && !anyHuman)
@@ -164,8 +173,9 @@ void AddHeadlessMode(CLI::App& cli, Modes& modes, std::shared_ptr<const MatchArg
     cli.add_flag("--board", a->board, "Print the final board before the hash line")->group(g);
     modes.push_back(Mode{"--headless", [a] { return a->headless; },
                          [a, matchArgs, networkArgs, &cli] {
-                             return RunHeadless(*a, *matchArgs, *networkArgs,
-                                                FirstGivenIn(cli, kMatchGroup));
+                             return RunHeadless(
+                                 *a, *matchArgs, *networkArgs,
+                                 FirstGivenIn(cli, kMatchGroup, {"--record", "--replay"}));
                          },
                          [&cli, flag, g] {
                              if (flag->count() > 0) return flag->get_name();

@@ -15,7 +15,7 @@ std::unique_ptr<RecordFile> RecordFile::Create(const std::string& path,
                                                const core::GameRule& config, std::uint64_t seed,
                                                const core::RollDice& dice,
                                                const platform::SeededRandom& choice, bool durable,
-                                               std::string& error) {
+                                               std::string& error, core::RecordSource source) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         error = "cannot write " + path + ": " + std::strerror(errno);
@@ -23,7 +23,7 @@ std::unique_ptr<RecordFile> RecordFile::Create(const std::string& path,
     }
     std::unique_ptr<RecordFile> r(new RecordFile(file, choice, durable));
     r->writer_.emplace([p = r.get()](std::string_view chunk) { p->Store(chunk); }, config, seed,
-                       dice);
+                       dice, source);
     error = r->error_;
     return error.empty() ? std::move(r) : nullptr;
 }

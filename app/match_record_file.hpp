@@ -21,12 +21,10 @@ class RecordFile final : public core::OrderRecorder {
   public:
     /// A new record of a match about to begin; null (and `error` set) when the file cannot be
     /// made.
-    [[nodiscard]] static std::unique_ptr<RecordFile> Create(const std::string& path,
-                                                            const core::GameRule& config,
-                                                            std::uint64_t seed,
-                                                            const core::RollDice& dice,
-                                                            const platform::SeededRandom& choice,
-                                                            bool durable, std::string& error);
+    [[nodiscard]] static std::unique_ptr<RecordFile> Create(
+        const std::string& path, const core::GameRule& config, std::uint64_t seed,
+        const core::RollDice& dice, const platform::SeededRandom& choice, bool durable,
+        std::string& error, core::RecordSource source = core::RecordSource::Local);
     /// Goes on writing a record read from `path` with `text` (a resumed match): what follows its
     /// last whole turn is cut off first.
     [[nodiscard]] static std::unique_ptr<RecordFile> Continue(const std::string& path,

@@ -50,6 +50,14 @@ std::optional<int> ReplayCheck::HowMany(int color) {
     return o->order.value;
 }
 
+std::optional<int> ReplayCheck::Computer(int color) const {
+    const core::RecordedOrder* o = Next();
+    if (o == nullptr || o->order.color != color) return std::nullopt;
+    if (o->order.kind == core::Order::Touch) return o->order.value;
+    if (o->order.kind == core::Order::Pass) return core::kNoCell;
+    return std::nullopt;
+}
+
 std::optional<core::RecordError> ReplayCheck::Fault() const {
     if (fault_ || next_ == record_.orders.size()) return fault_;
     return core::RecordError{record_.orders[next_].line, "the match ended before this order"};
@@ -63,6 +71,10 @@ void PrepareReplay(HeadlessMatch& match, const core::MatchRecord& record, Replay
     dice.oldPointer = record.oldPointer;
     match.match().control.recorder = &check;
     match.SetPersonChoices(&check);
+    if (record.source == core::RecordSource::Network)
+        match.match().control.recordedChoice = [&check](core::PlayerColor c) {
+            return check.Computer(c);
+        };
 }
 
 bool RestoreSources(const core::MatchRecord& record, core::MatchSetup& setup) {

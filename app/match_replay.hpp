@@ -26,6 +26,9 @@ class ReplayCheck final : public core::OrderRecorder, public PersonChoices {
     void Passed(const core::Order& order, const core::MatchState& after) override;
     [[nodiscard]] std::optional<int> Touch(int color) override;
     [[nodiscard]] std::optional<int> HowMany(int color) override;
+    /// A computer colour's decision when it was made elsewhere (a network record): the cell of
+    /// the record's next touch of `color`, kNoCell for its pass, or nothing.
+    [[nodiscard]] std::optional<int> Computer(int color) const;
 
     /// Orders checked so far (counted from the record's first).
     [[nodiscard]] std::size_t passed() const { return next_; }
@@ -44,8 +47,8 @@ class ReplayCheck final : public core::OrderRecorder, public PersonChoices {
     std::optional<core::RecordError> fault_;
 };
 
-/// Sets up a headless replay of `record`: its dice, the check as recorder and persons' choices.
-/// `check` must outlive the match.
+/// Sets up a headless replay of `record`: its dice, the check as recorder and persons' choices
+/// (and, for a network record, the computer's too). `check` must outlive the match.
 void PrepareReplay(HeadlessMatch& match, const core::MatchRecord& record, ReplayCheck& check);
 
 /// Sets a match's dice source and choice stream to where the record's last whole turn left them;

@@ -189,6 +189,12 @@ int GameController::AISolution(PlayerColor c) {
 }
 
 platform::Task GameController::ComputerSolution(PlayerColor c, int& target) {
+    if (recordedChoice) {
+        if (const std::optional<int> recorded = recordedChoice(c)) {
+            target = *recorded;
+            co_return;
+        }
+    }
     const bool expert = IsColor(c) && currentGameRule != nullptr && rule != nullptr &&
                         currentGameRule->AILevel[c] == AILevelType::Expert && state_.InPlay(c) &&
                         state_.OnlyPieceCell(c) == kNoCell;

@@ -4,6 +4,7 @@
 // pauses, messages, die rolls and the animations of the colours' players. It holds no rules;
 // every question about the board is asked of the rules over the state.
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,10 @@ class GameController {
     DecisionObserver* observer = nullptr;
     /// Told of every order the door accepted; unset (the default), nothing is called.
     OrderRecorder* recorder = nullptr;
+    /// Where the computer's colours take their cells from instead of the computer choice (a
+    /// replay of a record whose computer decided on another device): a cell, kNoCell to pass,
+    /// or nothing to let the computer choose. Unset (the default), the computer chooses.
+    std::function<std::optional<int>(PlayerColor)> recordedChoice;
     /// A state the match starts from instead of the fresh one (a resumed match): it must be one
     /// the stored form accepts with the configuration's colours, waiting for a roll. Set before
     /// the match starts.

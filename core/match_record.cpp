@@ -53,7 +53,11 @@ void Add(std::string& t, std::string_view name, int value) {
     t += std::to_string(value);
 }
 
-std::string Head(const GameRule& config, std::uint64_t seed, const RollDice& dice) {
+/// The optional head line of a record written by one device of a network match.
+constexpr std::string_view kNetworkSourceLine = "source network";
+
+std::string Head(const GameRule& config, std::uint64_t seed, const RollDice& dice,
+                 RecordSource source) {
     std::string t(kRecordMagic);
     Add(t, kRecordVersion);
     t += "\nrule";
@@ -80,6 +84,10 @@ std::string Head(const GameRule& config, std::uint64_t seed, const RollDice& dic
     for (int n : dice.scripted)
         Add(t, static_cast<std::uint64_t>(n));
     t += '\n';
+    if (source == RecordSource::Network) {
+        t += kNetworkSourceLine;
+        t += '\n';
+    }
     return t;
 }
 
@@ -275,6 +283,11 @@ class Reader {
             if (!Number(words_[i], n) || n < 1 || n > 6) return Fail("bad scripted number");
             record_.scripted.push_back(n);
         }
+        if (text_.substr(offset_).starts_with(std::string(kNetworkSourceLine) + '\n')) {
+            std::string_view line;
+            (void)NextLine(line);
+            record_.source = RecordSource::Network;
+        }
         hashBefore_ = Fnv(kFnvBasis, text_.substr(0, offset_));
         hashedTo_ = offset_;
         headDone_ = true;
@@ -449,9 +462,9 @@ std::string OrderText(const Order& order) {
 }
 
 RecordWriter::RecordWriter(Sink sink, const GameRule& config, std::uint64_t seed,
-                           const RollDice& dice)
+                           const RollDice& dice, RecordSource source)
     : sink_(std::move(sink)), textHash_(kFnvBasis) {
-    const std::string head = Head(config, seed, dice);
+    const std::string head = Head(config, seed, dice, source);
     textHash_ = Fnv(textHash_, head);
     sink_(head);
 }

@@ -26,6 +26,13 @@ inline constexpr int kRecordVersion = 1;
 /// The first line of every record, followed by the version.
 inline constexpr std::string_view kRecordMagic = "skyrace-record";
 
+/// Where a record's dice and decisions came from. Local: the dice were drawn from the record's
+/// seed and the computer decided on this device. Network: one device of a network match wrote
+/// it; the dice came from the host and other devices' decisions (the computer's too, on a
+/// joined device) arrived from the network, so a replay takes them all from the record. A
+/// network record says so in an optional `source network` head line.
+enum class RecordSource { Local, Network };
+
 /// One order of a record and the line it stands on (0 for orders not read from text).
 struct RecordedOrder {
     Order order;
@@ -41,6 +48,7 @@ struct MatchRecord {
     std::array<int, 2> oldDiceNumber{0, 0};
     int oldPointer = 0;
     std::vector<int> scripted;
+    RecordSource source = RecordSource::Local;
     std::vector<RecordedOrder> orders;
     struct Turn {
         std::size_t orders = 0;
@@ -100,7 +108,8 @@ class RecordWriter {
     using Sink = std::function<void(std::string_view chunk)>;
 
     /// Writes the head of a match of `config` with its seed and the dice source as it stands.
-    RecordWriter(Sink sink, const GameRule& config, std::uint64_t seed, const RollDice& dice);
+    RecordWriter(Sink sink, const GameRule& config, std::uint64_t seed, const RollDice& dice,
+                 RecordSource source = RecordSource::Local);
     /// Goes on after the whole turns of `record` (a resumed match), whose text `text` is; the
     /// sink gets nothing until the next turn ends.
     RecordWriter(Sink sink, const MatchRecord& record, std::string_view text);

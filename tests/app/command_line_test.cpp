@@ -125,7 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"BroadcastNotAnAddress", "--headless --host --broadcast 1.2.3", "--broadcast"},
         BadLine{"BroadcastOutOfRange", "--headless --host --broadcast 1.2.3.256", "--broadcast"},
         BadLine{"HostWithoutHuman", "--headless --host --players ai,ai,none,none", "--players"},
-        BadLine{"HostWithRecord", "--headless --host --record /nonexistent-skyrace/r", "--record"},
+        BadLine{"HostWithReplay", "--headless --host --replay /nonexistent-skyrace/r", "--replay"},
+        BadLine{"JoinWithReplay", "--headless --join 127.0.0.1 --replay /nonexistent-skyrace/r",
+                "--replay"},
         BadLine{"EmptyJoin", "--headless --join ''", "--join"}),
     [](const auto& info) { return std::string(info.param.name); });
 

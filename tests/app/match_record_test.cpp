@@ -191,7 +191,15 @@ INSTANTIATE_TEST_SUITE_P(
                "order of turn 1 in turn 0"},
         Damage{"HeadLineMissing",
                [](std::string t) { return ReplaceFirst(t, "scripted 6 6 6\n", ""); }, "o 0",
-               "expected the scripted line"}),
+               "expected the scripted line"},
+        // The source line belongs to the head and to its text hash.
+        Damage{"SourceLineAdded",
+               [](std::string t) { return ReplaceFirst(t, "\no 0 ", "\nsource network\no 0 "); },
+               "turn 1 ", "text hash mismatch"},
+        Damage{
+            "SourceLineInTheBody",
+            [](std::string t) { return ReplaceFirst(t, "\nturn 1 ", "\nsource network\nturn 1 "); },
+            "source network", "unknown line 'source'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 void PrintTo(const Damage& d, std::ostream* os) {

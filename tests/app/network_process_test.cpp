@@ -1,11 +1,12 @@
 // Network matches between copies of the program on loopback: `--headless --host` and
 // `--headless --join` play one match to its end with the same lines on every device, a device
-// or the host that dies mid-match, a full room, a room found by its announcement, and a device
-// that sends what no device may send.
+// or the host that dies mid-match, a full room, a room found by its announcement, a device
+// that sends what no device may send, and the records each device writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -162,6 +163,41 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"FourDevicesRuleA", 4, "human,human,human,human", "0", "21"},
                       MatchCase{"FourDevicesRuleB", 4, "human,human,human,human", "1", "34"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+/// The lines of a text file that start with `prefix`.
+std::vector<std::string> FileLines(const std::string& path, const std::string& prefix) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+// Every device records its own copy: the host's configuration and dice, the computer's Green
+// decided on the host and relayed to the joined device. Each record replays to the lines its
+// device printed (but the `net` lines), and the two records hold the same orders.
+TEST(NetworkProcessRecords, EachDeviceRecordsAMatchThatReplaysToItsOwnLines) {
+    ScratchDir dir;
+    const std::string records[2] = {(dir / "host.rec").string(), (dir / "join.rec").string()};
+    ProcessMatch m(dir, 1,
+                   {"--players", "human,ai,human,none", "--seed", "7", "--record", records[0]});
+    ASSERT_FALSE(m.port.empty()) << m[0].errors();
+    m.Join({"--record", records[1]});
+    ExpectAgreeingEnd(m, {0, 1});
+    for (std::size_t d = 0; d < 2; ++d) {
+        EXPECT_EQ(FileLines(records[d], "source "), std::vector<std::string>{"source network"});
+        EXPECT_EQ(FileLines(records[d], "end ").size(), 1u) << "device " << d;
+        ChildProcess replay(SKYRACE_BINARY, {"--headless", "--replay", records[d]},
+                            (dir / ("replay" + std::to_string(d))).string());
+        ASSERT_EQ(replay.Wait(kMatchSeconds), 0) << "device " << d << ": " << replay.errors();
+        EXPECT_EQ(replay.output().find("net "), std::string::npos);
+        EXPECT_EQ(MatchLines(replay.output()), MatchLines(m[d].output())) << "device " << d;
+    }
+    const std::vector<std::string> orders = FileLines(records[0], "o ");
+    EXPECT_GT(orders.size(), 20u);
+    EXPECT_EQ(FileLines(records[1], "o "), orders);
+}
 
 // ---- Devices that go. ----
 
