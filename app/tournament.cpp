@@ -16,14 +16,6 @@ namespace skyrace::app {
 
 namespace {
 
-/// The splitmix64 finaliser: spreads a counter over 64 bits.
-std::uint64_t Mix(std::uint64_t x) {
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
-
 /// One match's outcome: which side won (0 first level, 1 second, -1 unfinished) and its turns.
 struct MatchOutcome {
     std::int8_t winner = -1;
@@ -121,7 +113,7 @@ Cell CellOf(const TournamentResult& t, int row, int column) {
 }  // namespace
 
 std::uint64_t TournamentMatchSeed(std::uint64_t seed, std::uint64_t index) {
-    return Mix(Mix(seed) ^ index);
+    return platform::SplitMix64(platform::SplitMix64(seed) ^ index);
 }
 
 Interval WilsonInterval(long long wins, long long n, double z) {

@@ -11,14 +11,6 @@ namespace skyrace::core {
 
 namespace {
 
-/// Mixes `x` into a well-spread 64-bit value (the splitmix64 finaliser).
-std::uint64_t Mix(std::uint64_t x) {
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
-
 /// What a finished playout is worth to `color`: one point per colour it finished ahead of.
 int PlayoutValue(const MatchState& s, PlayerColor color) {
     const int players = s.NumberOfPlayers();
@@ -55,7 +47,7 @@ ExpertSearch::ExpertSearch(const MatchState& s, const RuleParameter& r, PlayerCo
     if (count_ < 2) return;
     const std::uint64_t drawn =
         random != nullptr ? static_cast<std::uint64_t>(random->Uniform(0, 0x7fffffff)) : 0;
-    seed_ = Mix(s.Hash() ^ Mix(drawn));
+    seed_ = platform::SplitMix64(s.Hash() ^ platform::SplitMix64(drawn));
     if (playouts <= 0) playouts = ExpertPlayouts(s);
     perMove_ = playouts / count_ > 0 ? playouts / count_ : 1;
     total_ = perMove_ * count_;
@@ -78,7 +70,8 @@ void ExpertSearch::Step(int count) {
         if (!ok) continue;
         // Every candidate meets the same dice in playout number n: the comparison between moves
         // is not drowned by the luck of the dice.
-        platform::SeededRandom diceRandom(Mix(seed_ + static_cast<std::uint64_t>(playout)));
+        platform::SeededRandom diceRandom(
+            platform::SplitMix64(seed_ + static_cast<std::uint64_t>(playout)));
         RollDice dice(diceRandom);
         ContinueComputerMatch(result, rule_, kPlayoutLevels, dice, nullptr, kPlayoutOrders);
         score_[candidate] += PlayoutValue(s, color_);

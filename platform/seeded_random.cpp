@@ -6,13 +6,6 @@ namespace skyrace::platform {
 
 namespace {
 
-std::uint64_t SplitMix64(std::uint64_t& x) {
-    std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
 constexpr std::uint64_t RotateLeft(std::uint64_t x, int k) {
     return (x << k) | (x >> (64 - k));
 }
@@ -20,8 +13,10 @@ constexpr std::uint64_t RotateLeft(std::uint64_t x, int k) {
 }  // namespace
 
 SeededRandom::SeededRandom(std::uint64_t seed) {
-    for (std::uint64_t& word : state_)
+    for (std::uint64_t& word : state_) {
         word = SplitMix64(seed);
+        seed += kSplitMixGamma;
+    }
 }
 
 void SeededRandom::Skip(std::uint64_t count) {

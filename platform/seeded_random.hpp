@@ -12,6 +12,18 @@
 
 namespace skyrace::platform {
 
+/// The step of splitmix64's counter.
+inline constexpr std::uint64_t kSplitMixGamma = 0x9E3779B97F4A7C15ull;
+
+/// splitmix64's output for the counter before `x`: spreads any 64-bit value, 0 and neighbours
+/// included, over all 64 bits. Seeds derived from other seeds and counters go through it.
+[[nodiscard]] constexpr std::uint64_t SplitMix64(std::uint64_t x) {
+    std::uint64_t z = x + kSplitMixGamma;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
 /// xoshiro256** (Blackman and Vigna) with its 256-bit state filled by four splitmix64 outputs
 /// of the seed, which turns any seed, 0 included, into a usable state.
 class SeededRandom final : public Random {
