@@ -25,6 +25,8 @@
 #include "core/match_state.hpp"
 #include "core/rule_switches.hpp"
 #include "net/discovery_payload.hpp"
+#include "net/network_address_control.hpp"
+#include "net/network_layer.hpp"
 #include "net/sync_state.hpp"
 #include "net/wire_messages.hpp"
 #include "net/wire_text.hpp"
@@ -131,6 +133,30 @@ inline bool CheckDiscoveryPayload(std::span<const std::uint8_t> data) {
     if (const auto bytes = EncodeDiscoveryPayload(text); bytes.ok()) {
         const auto back = DecodeDiscoveryPayload(bytes.value());
         ok = back.ok() && back.value() == text && ok;
+    }
+    return ok;
+}
+
+/// The networking layer's own bytes from a peer: a bookkeeping message that decodes encodes back
+/// to a message that decodes the same, and an announcement datagram that decodes with the game's
+/// key, version and subversion announces the same name again.
+inline bool CheckLayerBytes(std::span<const std::uint8_t> data) {
+    using namespace skyrace::net;
+    bool ok = true;
+    if (const auto message = DecodeLayerMessage(data); message.ok()) {
+        const auto bytes = EncodeLayerMessage(message.value());
+        const auto back =
+            bytes.ok() ? DecodeLayerMessage(bytes.value()) : Result<LayerMessage>(bytes.error());
+        ok = back.ok() && back.value() == message.value();
+    }
+    if (const auto name =
+            DecodeAnnouncement(data, kDiscoveryKey, kDiscoveryVersion, kDiscoverySubversion)) {
+        const auto bytes =
+            EncodeAnnouncement(kDiscoveryKey, kDiscoveryVersion, kDiscoverySubversion, *name);
+        const auto back = bytes ? DecodeAnnouncement(*bytes, kDiscoveryKey, kDiscoveryVersion,
+                                                     kDiscoverySubversion)
+                                : std::nullopt;
+        ok = back == name && ok;
     }
     return ok;
 }

@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
-targets=(wire_message sync_state discovery_payload match_state match_record saved_match)
+targets=(wire_message sync_state discovery_payload match_state match_record saved_match layer_bytes)
 
 if ! command -v clang >/dev/null 2>&1 || ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang not found; skipping the fuzz targets"

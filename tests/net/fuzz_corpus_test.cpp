@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CorpusCase{"discovery_payload", &skyrace::fuzz::CheckDiscoveryPayload},
                       CorpusCase{"match_state", &skyrace::fuzz::CheckMatchOrders},
                       CorpusCase{"match_record", &skyrace::fuzz::CheckMatchRecord},
-                      CorpusCase{"saved_match", &skyrace::fuzz::CheckStoredMatch}),
+                      CorpusCase{"saved_match", &skyrace::fuzz::CheckStoredMatch},
+                      CorpusCase{"layer_bytes", &skyrace::fuzz::CheckLayerBytes}),
     [](const auto& info) { return std::string(info.param.target); });
 
 }  // namespace
