@@ -3,6 +3,7 @@
 // send, a full room turns the next device away, and discovery hears only its own game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <set>
@@ -103,6 +104,12 @@ TEST(NetworkLeaving, TheOthersPlayOnWithTheComputerForALeaverAndAgree) {
     EXPECT_EQ(m.logs[1], m.logs[0]);
     for (int d : {0, 1}) {
         EXPECT_TRUE(m.net.Saw(d, "left Yellow")) << "device " << d;
+        // The leaving message pair: the colour's name with "disconnected", 2 s later the
+        // computer taking over.
+        const std::vector<std::string>& shown = m.messages[static_cast<std::size_t>(d)];
+        const auto gone = std::find(shown.begin(), shown.end(), "Yellowdisconnected");
+        EXPECT_NE(gone, shown.end()) << "device " << d;
+        EXPECT_NE(std::find(gone, shown.end(), "changeToAI"), shown.end()) << "device " << d;
         // Each device learns of the departure at its own moment: no false alarm.
         EXPECT_EQ(Lines(m.net, d, "desync "), std::vector<std::string>{}) << "device " << d;
         EXPECT_EQ(Lines(m.net, d, "dice "), kVerified) << "device " << d;
