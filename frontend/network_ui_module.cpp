@@ -172,11 +172,7 @@ void GameRoomMenu::CreatePlayerSpace(int number) {
         plate.colour = kSeatPlate;
         plate.node().SetLocalScale(glm::vec3(1.0f));
         plate.node().SetLocalPosition(RowPosition(kFirstHeight, kStep, i));
-        auto& text = presentation::AddWidget<platform::UILabel>(plate.node(), "Text", kCentre,
-                                                                glm::vec2(0.0f), glm::vec2(0.0f));
-        text.anchorMin = glm::vec2(0.0f);
-        text.anchorMax = glm::vec2(1.0f);
-        text.fontSize = 32.0f;
+        auto& text = presentation::AddFillingText(plate.node(), 32.0f);
         text.text = ctx_.localisation.Text(kSeatWaitingKey);
         empty.push_back(made_.emplace_back(std::make_unique<SeatLabel>(text)).get());
     }

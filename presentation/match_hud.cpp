@@ -174,11 +174,7 @@ GameGUIController::GameGUIController(platform::Node& uiRoot, platform::Scheduler
     auto& backdrop = AddWidget<platform::UIPanel>(hud_, "GameMessage", {0.5f, 1.0f},
                                                   {0.0f, -136.0f}, {680.0f, 60.0f});
     backdrop.colour = kMessageBackdrop;
-    auto& text = AddWidget<platform::UILabel>(backdrop.node(), "Text", glm::vec2(0.5f),
-                                              glm::vec2(0.0f), glm::vec2(0.0f));
-    text.anchorMin = glm::vec2(0.0f);
-    text.anchorMax = glm::vec2(1.0f);
-    text.fontSize = 34.0f;
+    auto& text = AddFillingText(backdrop.node(), 34.0f);
     message_ = std::make_unique<GameMessage>(backdrop, text, scheduler_);
     // The pick controls' panels draw over the icon and the message (and below the menus).
     pickLayer_.SetParent(hud_, false);

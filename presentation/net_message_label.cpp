@@ -12,11 +12,7 @@ platform::Node& MakeLine(platform::Node& uiRoot) {
     auto& plate = AddWidget<platform::UIPanel>(uiRoot, "NetMessage", {0.5f, 1.0f}, {0.0f, -206.0f},
                                                {760.0f, 52.0f});
     plate.colour = kPlate;
-    auto& text = AddWidget<platform::UILabel>(plate.node(), "Text", glm::vec2(0.5f),
-                                              glm::vec2(0.0f), glm::vec2(0.0f));
-    text.anchorMin = glm::vec2(0.0f);
-    text.anchorMax = glm::vec2(1.0f);
-    text.fontSize = 30.0f;
+    auto& text = AddFillingText(plate.node(), 30.0f);
     text.colour = {1.0f, 0.92f, 0.6f, 1.0f};
     plate.node().SetActive(false);
     return plate.node();

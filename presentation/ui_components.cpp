@@ -119,18 +119,23 @@ void UIShift::Apply(const platform::UIRoot& root) {
     element_.position = reserved || isTest ? shift : base_;
 }
 
+platform::UILabel& AddFillingText(platform::Node& parent, float fontSize) {
+    auto& text = AddWidget<platform::UILabel>(parent, "Text", glm::vec2(0.5f), glm::vec2(0.0f),
+                                              glm::vec2(0.0f));
+    text.anchorMin = glm::vec2(0.0f);
+    text.anchorMax = glm::vec2(1.0f);
+    text.fontSize = fontSize;
+    return text;
+}
+
 UIButtonClick& AddTextButton(platform::Node& parent, std::string name, std::string_view text,
                              glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
                              const platform::Clock* clock, std::function<void()> onPress) {
     auto& button = AddWidget<UIButtonClick>(parent, std::move(name), anchor, position, size, clock);
     button.color(kNormalLook);
     button.target = std::move(onPress);
-    auto& label = AddWidget<platform::UILabel>(button.node(), "Text", glm::vec2(0.5f),
-                                               glm::vec2(0.0f), glm::vec2(0.0f));
-    label.anchorMin = {0.0f, 0.0f};
-    label.anchorMax = {1.0f, 1.0f};
+    auto& label = AddFillingText(button.node(), std::min(32.0f, size.y * 0.55f));
     label.text = text;
-    label.fontSize = std::min(32.0f, size.y * 0.55f);
     return button;
 }
 

@@ -147,6 +147,9 @@ W& AddWidget(platform::Node& parent, std::string name, glm::vec2 anchor, glm::ve
     return w;
 }
 
+/// A label "Text" that fills `parent` (a plate or a button), in `fontSize`.
+platform::UILabel& AddFillingText(platform::Node& parent, float fontSize);
+
 /// A button labelled with `text`: the label is a child "Text" filling it.
 UIButtonClick& AddTextButton(platform::Node& parent, std::string name, std::string_view text,
                              glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
