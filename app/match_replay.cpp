@@ -34,6 +34,39 @@ void ReplayCheck::Passed(const core::Order& order, const core::MatchState&) {
         return;
     }
     ++next_;
+    ScheduleHandOver();
+}
+
+bool ReplayCheck::HandOverDue() const {
+    const core::RecordedOrder* o = Next();
+    return o != nullptr && core::HandsOver(o->order.kind);
+}
+
+void ReplayCheck::HandOver(core::GameController& control) {
+    handingOver_ = true;
+    // Each accepted order comes back through Passed (the check is the match's recorder, or
+    // the recorder hands it on), which moves on to the record's next order.
+    for (std::size_t at = next_; HandOverDue(); at = next_) {
+        const core::RecordedOrder& o = *Next();
+        const core::Outcome outcome = control.Decide(o.order);
+        if (!outcome.accepted()) {
+            fault_ = core::RecordError{o.line, "the match refuses " + Describe(o.order) + " (" +
+                                                   std::string(RefusalText(outcome.refusal)) + ")"};
+        }
+        if (next_ == at) break;
+    }
+    handingOver_ = false;
+}
+
+void ReplayCheck::HandOverIn(core::Match& match) {
+    match_ = &match;
+    ScheduleHandOver();
+}
+
+void ReplayCheck::ScheduleHandOver() {
+    if (match_ == nullptr || handingOver_ || !HandOverDue()) return;
+    match_->context.scheduler.Delay(
+        0, [this] { HandOver(match_->control); }, match_->playersNode);
 }
 
 std::optional<int> ReplayCheck::Touch(int color) {
@@ -64,23 +97,29 @@ std::optional<core::RecordError> ReplayCheck::Fault() const {
 }
 
 void PrepareReplay(HeadlessMatch& match, const core::MatchRecord& record, ReplayCheck& check) {
-    core::RollDice& dice = match.setup().rollDice;
-    const std::vector<int> rolls = record.Rolls();
-    dice.scripted.assign(rolls.begin(), rolls.end());
-    dice.oldDiceNumber = record.oldDiceNumber;
-    dice.oldPointer = record.oldPointer;
+    ScriptRolls(record, 0, match.setup().rollDice);
     match.match().control.recorder = &check;
     match.SetPersonChoices(&check);
+    UseRecordedComputer(record, match.match().control, check);
+    check.HandOverIn(match.match());
+}
+
+void UseRecordedComputer(const core::MatchRecord& record, core::GameController& control,
+                         const ReplayCheck& check) {
     if (record.source == core::RecordSource::Network)
-        match.match().control.recordedChoice = [&check](core::PlayerColor c) {
-            return check.Computer(c);
-        };
+        control.recordedChoice = [&check](core::PlayerColor c) { return check.Computer(c); };
+}
+
+void ScriptRolls(const core::MatchRecord& record, std::size_t from, core::RollDice& dice) {
+    const std::vector<int> rolls = record.Rolls();
+    dice.scripted.assign(rolls.begin() + static_cast<std::ptrdiff_t>(std::min(from, rolls.size())),
+                         rolls.end());
+    dice.oldDiceNumber = record.oldDiceNumber;
+    dice.oldPointer = record.oldPointer;
 }
 
 bool RestoreSources(const core::MatchRecord& record, core::MatchSetup& setup) {
-    std::size_t rolls = 0;
-    for (const core::RecordedOrder& o : record.orders)
-        rolls += o.order.kind == core::Order::Roll ? 1 : 0;
+    const std::size_t rolls = record.Rolls().size();
     if (!core::RestoreDice(record, rolls, setup.rollDice, setup.diceRandom)) return false;
     setup.choiceRandom = platform::SeededRandom(record.seed ^ core::kChoiceStream);
     if (!record.turns.empty()) setup.choiceRandom.Skip(record.turns.back().choiceDrawn);
@@ -99,7 +138,12 @@ core::MatchRecord FirstTurns(const core::MatchRecord& record, std::size_t turns)
 bool StartAfterTurns(const core::MatchRecord& record, std::size_t turns, core::MatchSetup& setup,
                      core::GameController& control) {
     const core::MatchRecord first = FirstTurns(record, turns);
-    if (!RestoreSources(first, setup)) return false;
+    // A network device's dice came from the host: its own seed does not give them.
+    if (record.source == core::RecordSource::Network) {
+        ScriptRolls(record, first.Rolls().size(), setup.rollDice);
+    } else if (!RestoreSources(first, setup)) {
+        return false;
+    }
     if (!first.turns.empty()) control.startFrom = core::RebuildState(record, first.turns.size());
     return true;
 }

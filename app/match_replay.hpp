@@ -39,17 +39,38 @@ class ReplayCheck final : public core::OrderRecorder, public PersonChoices {
     /// The first difference, or (once the match is over) a record with orders left over.
     [[nodiscard]] std::optional<core::RecordError> Fault() const;
 
+    /// The record's next order hands a colour to the computer (a device that left, a colour
+    /// taken over). Such an order came from outside the match's own flow, so the replay gives
+    /// it at the door itself, on the frame after the order before it.
+    [[nodiscard]] bool HandOverDue() const;
+    /// Gives the record's next orders at `control`'s door while they hand colours over.
+    void HandOver(core::GameController& control);
+    /// From now on each due hand-over is given on `match`'s next frame (a headless replay).
+    void HandOverIn(core::Match& match);
+
   private:
     [[nodiscard]] const core::RecordedOrder* Next() const;
+    /// Asks for HandOver on the next frame of the match given to HandOverIn, when one is due.
+    void ScheduleHandOver();
 
     const core::MatchRecord& record_;
     std::size_t next_ = 0;
     std::optional<core::RecordError> fault_;
+    core::Match* match_ = nullptr;
+    bool handingOver_ = false;
 };
 
 /// Sets up a headless replay of `record`: its dice, the check as recorder and persons' choices
 /// (and, for a network record, the computer's too). `check` must outlive the match.
 void PrepareReplay(HeadlessMatch& match, const core::MatchRecord& record, ReplayCheck& check);
+
+/// A network record's computer decisions were made on the host: `control` takes them from
+/// `check` (which must outlive the match). Nothing for a record of this device's own match.
+void UseRecordedComputer(const core::MatchRecord& record, core::GameController& control,
+                         const ReplayCheck& check);
+
+/// Makes `dice` give the record's rolls from the `from`-th on, then draw.
+void ScriptRolls(const core::MatchRecord& record, std::size_t from, core::RollDice& dice);
 
 /// Sets a match's dice source and choice stream to where the record's last whole turn left them;
 /// false when the record's rolls do not follow from its seed and dice.

@@ -414,7 +414,7 @@ std::vector<int> MatchRecord::Rolls() const {
 }
 
 bool EndsTurn(const Order& order, const MatchState& after) {
-    if (order.kind == Order::Leave || order.kind == Order::TakeOver) return false;
+    if (HandsOver(order.kind)) return false;
     return after.stage == GameStage::STAGE_START || after.stage == GameStage::STAGE_ROLL ||
            after.stage == GameStage::STAGE_GAMEOVER;
 }

@@ -38,6 +38,12 @@ struct Order {
     std::int8_t value = 0;
 };
 
+/// Leave and TakeOver hand a colour to the computer. They come from outside the turn's own flow
+/// (a device that went, a person's hand-over), so the door takes them at any time of the match.
+[[nodiscard]] constexpr bool HandsOver(Order::Kind kind) {
+    return kind == Order::Leave || kind == Order::TakeOver;
+}
+
 enum class Refusal : std::uint8_t {
     None,
     MatchOver,      // the match has ended
@@ -82,7 +88,7 @@ Refusal TakeOver(MatchState& state, const Order& order, Outcome& out);
 [[nodiscard]] inline Refusal Check(const MatchState& s, const Order& o) {
     if (s.over != 0) return Refusal::MatchOver;
     if (!s.InPlay(o.color)) return Refusal::NotInPlay;
-    if (o.kind == Order::Leave || o.kind == Order::TakeOver) return Refusal::None;
+    if (HandsOver(o.kind)) return Refusal::None;
     if (o.color != s.Current()) return Refusal::NotOnTurn;
     GameStage due = GameStage::STAGE_CHESS_MOVE;
     if (o.kind == Order::Roll)

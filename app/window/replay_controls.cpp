@@ -31,11 +31,13 @@ void ReplayControls::Prepare(presentation::MatchScene& scene) {
     scene_ = &scene;
     scene.watching = true;
     core::GameController& control = scene.match().control;
-    // Checked when the record was read: its rolls follow from its seed.
+    // Checked when the record was read: a local record's rolls follow from its seed (a network
+    // device's are played as recorded).
     (void)StartAfterTurns(record_, turn_, scene.setup, control);
     const std::size_t start = turn_ == 0 ? 0 : record_.turns[turn_ - 1].orders;
     check_ = std::make_unique<ReplayCheck>(record_, start);
     control.recorder = this;
+    UseRecordedComputer(record_, control, *check_);
     issued_ = static_cast<std::size_t>(-1);
     readyFrames_ = 0;
 
@@ -126,6 +128,7 @@ void ReplayControls::Update(const platform::GestureInput& input) {
 void ReplayControls::Drive() {
     if (scene_ == nullptr || paused_ || check_ == nullptr) return;
     core::Match& m = scene_->match();
+    check_->HandOver(m.control);
     // A person's die waits to be stopped: the record's number is already set on it.
     core::DicePort& dice = *m.context.ports.dice;
     if (dice.rolling() && dice.isTouchScreenStopRoll) {

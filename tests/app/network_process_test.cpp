@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -18,6 +19,7 @@
 #include "net/wire_messages.hpp"
 #include "platform/enet/desktop_network.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/process_match.hpp"
 #include "tests/support/raw_enet_peer.hpp"
 #include "tests/support/scratch_dir.hpp"
 
@@ -25,84 +27,11 @@ namespace skyrace::app {
 namespace {
 
 using test_support::ChildProcess;
+using test_support::HasLine;
+using test_support::kMatchSeconds;
+using test_support::MatchLines;
+using test_support::ProcessMatch;
 using test_support::ScratchDir;
-
-/// How long a whole match may take here (they take a few seconds).
-constexpr double kMatchSeconds = 60;
-
-/// The lines of an output that are the same on every device: all but the `net ` lines.
-std::vector<std::string> MatchLines(const std::string& output) {
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("net ", 0) != 0) lines.push_back(line);
-    }
-    return lines;
-}
-
-bool HasLine(const std::string& output, const std::string& wanted) {
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (line == wanted) return true;
-    }
-    return false;
-}
-
-/// The event lines of an output so far that are not `net ` lines.
-std::size_t MatchLineCount(const ChildProcess& device) {
-    return MatchLines(device.output()).size();
-}
-
-/// One match of copies of the program: device 0 hosts on a free port with `hostArgs`, the
-/// others join it one after another, so that device d takes seat d.
-class ProcessMatch {
-  public:
-    ProcessMatch(const ScratchDir& dir, int devices, std::vector<std::string> hostArgs,
-                 const std::vector<std::string>& joinArgs = {})
-        : dir_(dir) {
-        std::vector<std::string> args{"--headless", "--host", "--port", "0"};
-        args.insert(args.end(), hostArgs.begin(), hostArgs.end());
-        Start(args);
-        const std::string listening = devices_[0]->AwaitLine("net listening ", 10);
-        port = listening.empty() ? "" : listening.substr(std::string("net listening ").size());
-        for (int d = 1; d < devices && !port.empty(); ++d)
-            Join(joinArgs);
-    }
-
-    /// One more device joins (it waits for its seat).
-    ChildProcess& Join(const std::vector<std::string>& joinArgs = {}) {
-        std::vector<std::string> args{"--headless", "--join", "127.0.0.1", "--port", port};
-        args.insert(args.end(), joinArgs.begin(), joinArgs.end());
-        ChildProcess& device = Start(args);
-        (void)device.AwaitLine("net seat ", 10);
-        return device;
-    }
-
-    ChildProcess& Start(const std::vector<std::string>& args) {
-        const std::string out = (dir_ / ("device" + std::to_string(devices_.size()))).string();
-        devices_.push_back(std::make_unique<ChildProcess>(SKYRACE_BINARY, args, out));
-        return *devices_.back();
-    }
-
-    ChildProcess& operator[](std::size_t d) { return *devices_[d]; }
-    [[nodiscard]] std::size_t size() const { return devices_.size(); }
-
-    /// Waits until the host has printed `lines` match lines (mid-match), false if it ended first.
-    bool AwaitMatchLines(std::size_t lines) {
-        for (int i = 0; i < 3000; ++i) {
-            if (MatchLineCount(*devices_[0]) >= lines) return devices_[0]->running();
-            if (!devices_[0]->running()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-
-    std::string port;
-
-  private:
-    const ScratchDir& dir_;
-    std::vector<std::unique_ptr<ChildProcess>> devices_;
-};
 
 /// What every device of a whole match shows: exit status 0, a game over and a hash, the same
 /// match lines as the host, and nothing dropped.
@@ -174,6 +103,17 @@ std::vector<std::string> FileLines(const std::string& path, const std::string& p
     return lines;
 }
 
+/// The record replays on its own (`--headless --replay`) to the lines `device` printed but its
+/// `net` lines.
+void ExpectReplaysTo(const ScratchDir& dir, const std::string& record, ChildProcess& device) {
+    ChildProcess replay(
+        SKYRACE_BINARY, {"--headless", "--replay", record},
+        (dir / (std::filesystem::path(record).filename().string() + ".out")).string());
+    ASSERT_EQ(replay.Wait(kMatchSeconds), 0) << record << ": " << replay.errors();
+    EXPECT_EQ(replay.output().find("net "), std::string::npos);
+    EXPECT_EQ(MatchLines(replay.output()), MatchLines(device.output())) << record;
+}
+
 // Every device records its own copy: the host's configuration and dice, the computer's Green
 // decided on the host and relayed to the joined device. Each record replays to the lines its
 // device printed (but the `net` lines), and the two records hold the same orders.
@@ -188,11 +128,7 @@ TEST(NetworkProcessRecords, EachDeviceRecordsAMatchThatReplaysToItsOwnLines) {
     for (std::size_t d = 0; d < 2; ++d) {
         EXPECT_EQ(FileLines(records[d], "source "), std::vector<std::string>{"source network"});
         EXPECT_EQ(FileLines(records[d], "end ").size(), 1u) << "device " << d;
-        ChildProcess replay(SKYRACE_BINARY, {"--headless", "--replay", records[d]},
-                            (dir / ("replay" + std::to_string(d))).string());
-        ASSERT_EQ(replay.Wait(kMatchSeconds), 0) << "device " << d << ": " << replay.errors();
-        EXPECT_EQ(replay.output().find("net "), std::string::npos);
-        EXPECT_EQ(MatchLines(replay.output()), MatchLines(m[d].output())) << "device " << d;
+        ExpectReplaysTo(dir, records[d], m[d]);
     }
     const std::vector<std::string> orders = FileLines(records[0], "o ");
     EXPECT_GT(orders.size(), 20u);
@@ -201,11 +137,15 @@ TEST(NetworkProcessRecords, EachDeviceRecordsAMatchThatReplaysToItsOwnLines) {
 
 // ---- Devices that go. ----
 
+// The host's record holds the leave where it came and replays with the computer playing the
+// colour from there on.
 TEST(NetworkProcessLeaving, TheOthersPlayOnWithTheComputerForAKilledDeviceAndAgree) {
     ScratchDir dir;
+    const std::string record = (dir / "host.rec").string();
     // The persons play Red, Green and Yellow, the computer Blue; the colours go to the devices
     // in the order they load the match.
-    ProcessMatch m(dir, 3, {"--players", "human,human,ai,human", "--seed", "9"});
+    ProcessMatch m(dir, 3,
+                   {"--players", "human,human,ai,human", "--seed", "9", "--record", record});
     ASSERT_FALSE(m.port.empty());
     ASSERT_TRUE(m.AwaitMatchLines(40)) << "the match ended before anyone left";
     m[2].Kill();
@@ -221,6 +161,12 @@ TEST(NetworkProcessLeaving, TheOthersPlayOnWithTheComputerForAKilledDeviceAndAgr
         // headless match on virtual time may end before; the first one shows at once.
         EXPECT_TRUE(HasLine(out, "net message " + colour + "disconnected")) << "device " << d;
     }
+    const std::vector<std::string> orders = FileLines(record, "o ");
+    EXPECT_EQ(
+        std::ranges::count_if(
+            orders, [&](const std::string& o) { return o.ends_with(" " + colour + " leave"); }),
+        1);
+    ExpectReplaysTo(dir, record, m[0]);
 }
 
 TEST(NetworkProcessLeaving, EveryJoinedDeviceReportsTheLostHostAndExitsWithFour) {

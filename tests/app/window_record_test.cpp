@@ -4,6 +4,7 @@
 // recorded match's lines, and its steps and seeks land where the record says and play on alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "app/match_record_file.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/process_match.hpp"
 #include "tests/support/run_command.hpp"
 #include "tests/support/scratch_dir.hpp"
 #include "tests/support/script_run.hpp"
@@ -202,6 +204,35 @@ TEST(WindowReplay, PlaysTheRecordedMatchsLinesAndItsStepsAndSeeksPlayOnAlike) {
     EXPECT_NE(stepped.out.find("turn 5 / 59   x8   paused"), std::string::npos) << stepped.out;
     EXPECT_EQ(stepped.out.find("replay differs"), std::string::npos) << stepped.out;
     EXPECT_EQ(Starting(stepped.out, "hash "), Starting(recorded.lines, "hash "));
+}
+
+// A network device's record: the host's dice and the computer's decisions as recorded, and the
+// colour of a device that was killed played by the computer from its leave on, both when the
+// replay plays through the leave and when a seek rebuilds a turn after it.
+TEST(WindowReplay, ANetworkRecordWithADeviceThatLeftPlaysLikeTheHost) {
+    ScratchDir dir;
+    const std::string record = (dir / "host.rec").string();
+    test_support::ProcessMatch m(
+        dir, 2, {"--players", "human,ai,human,none", "--seed", "9", "--record", record});
+    ASSERT_FALSE(m.port.empty()) << m[0].errors();
+    ASSERT_TRUE(m.AwaitMatchLines(30)) << "the match ended before the device went";
+    m[1].Kill();
+    ASSERT_EQ(m[0].Wait(test_support::kMatchSeconds), 0) << m[0].errors();
+    const std::vector<std::string> orders = Starting(Slurp(record), "o ");
+    const auto left = std::ranges::find_if(
+        orders, [](const std::string& o) { return o.ends_with(" Blue leave"); });
+    ASSERT_NE(left, orders.end()) << Slurp(record);
+    const int turn = std::stoi(left->substr(2));
+    const std::string after = std::to_string(turn + 3);
+
+    const ScriptRun run = RunWindowScript(dir,
+                                          "key 4\nawait replay turn " + after +
+                                              "\nkey Space\nkey Down\nkey Up\nawait replay turn " +
+                                              after + "\nkey Space\nawait replay end\nawait hash\n",
+                                          "--replay " + record);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("replay differs"), std::string::npos) << run.out;
+    EXPECT_EQ(Starting(run.out, "hash "), Starting(m[0].output(), "hash "));
 }
 
 TEST(WindowReplayCommand, ABadRecordOrAMatchBesideIsAUsageError) {
