@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "net/unicode.hpp"
 #include "platform/log.hpp"
 
 namespace skyrace::net {
@@ -123,6 +124,7 @@ void GameNetworkControl::FoundBattleDetail(const std::string& battleAddress,
         return;
     (*foundBattleAddress)[battleAddress] = battleName;
     if (addBattleDetail_) addBattleDetail_(battleAddress, battleName);
+    Event("found " + battleAddress + " " + Escaped(battleName));
 }
 
 void GameNetworkControl::JoinBattle(const std::string& ipAddress) {

@@ -33,10 +33,11 @@ constexpr const char* kHostRoom =
     "click NetYellowNone\nclick NetAutoRollOn\nclick NetStart\nawait panel GameRoomMenu up\n"
     "await net start\nawait scene NetworkGame\n";
 
-/// From the main menu to the first match heard, joined.
+/// From the main menu to the first match heard (its entry is listed with the `net found` line),
+/// joined.
 constexpr const char* kJoinRoom =
     "click MultiplayerButton\nawait panel MultiMenu up\nclick NetJoinButton\n"
-    "await panel FindBattleMenu up\nwait 1500\nclick GameRoom0\n"
+    "await panel FindBattleMenu up\nawait net found\nclick GameRoom0\n"
     "await net joined\nawait scene NetworkGame\n";
 
 /// The person's part of `seconds` of virtual time: Return every quarter second takes the
