@@ -26,35 +26,6 @@ constexpr auto kLingerLimit = std::chrono::seconds(10);
 /// How long a device with nothing to do waits in the transport for a message.
 constexpr int kWaitMs = 1;
 
-/// `--record` on one device of a network match: the record of what this device saw. Its head is
-/// written with the first order, when the configuration is the host's (a joined device learns
-/// it from the rule set); the seed is the host's on the host and 0 on a joined device, which
-/// never knows it. Each turn is flushed as it ends.
-class NetworkRecord final : public core::OrderRecorder {
-  public:
-    NetworkRecord(std::string path, const HeadlessMatch& match, std::uint64_t seed)
-        : path_(std::move(path)), match_(match), seed_(seed) {}
-
-    void Passed(const core::Order& order, const core::MatchState& after) override {
-        if (file_ == nullptr && error_.empty()) {
-            const core::MatchSetup& setup = match_.setup();
-            file_ =
-                RecordFile::Create(path_, match_.config(), seed_, setup.rollDice,
-                                   setup.choiceRandom, false, error_, core::RecordSource::Network);
-        }
-        if (file_ != nullptr) file_->Passed(order, after);
-    }
-    /// The first fault: the file could not be made or written; "" if none.
-    [[nodiscard]] std::string error() const { return file_ != nullptr ? file_->error() : error_; }
-
-  private:
-    std::string path_;
-    const HeadlessMatch& match_;
-    std::uint64_t seed_;
-    std::unique_ptr<RecordFile> file_;
-    std::string error_;
-};
-
 /// One device of a network match: its network manager on the desktop network, the lobby, then
 /// the match, stepping the network once per frame on the wall clock.
 class NetworkRun {
@@ -190,9 +161,10 @@ class NetworkRun {
             },
             hub);
         if (!options_.record.empty()) {
-            record_.emplace(options_.record, *match_,
-                            network_.role == NetworkOptions::Role::Host ? options_.seed : 0);
-            match_->match().control.recorder = &*record_;
+            record_ = RecordFile::AtFirstOrder(
+                options_.record, match_->setup(),
+                network_.role == NetworkOptions::Role::Host ? options_.seed : 0, false);
+            match_->match().control.recorder = record_.get();
         }
         hub->message = [this](const std::string& text, float) {
             Print("net message " + net::Escaped(text));
@@ -236,7 +208,7 @@ class NetworkRun {
     net::NetworkAddressControl addresses_;
     net::GameNetworkControl control_;
     std::unique_ptr<HeadlessMatch> match_;
-    std::optional<NetworkRecord> record_;
+    std::unique_ptr<RecordFile> record_;
     std::optional<int> status_;
     std::optional<std::string> foundAddress_;
     Wall::time_point last_ = Wall::now();

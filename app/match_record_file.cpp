@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 namespace skyrace::app {
 
@@ -16,16 +17,29 @@ std::unique_ptr<RecordFile> RecordFile::Create(const std::string& path,
                                                const core::RollDice& dice,
                                                const platform::SeededRandom& choice, bool durable,
                                                std::string& error, core::RecordSource source) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    std::unique_ptr<RecordFile> r(new RecordFile(file, choice, durable));
-    r->writer_.emplace([p = r.get()](std::string_view chunk) { p->Store(chunk); }, config, seed,
-                       dice, source);
+    std::unique_ptr<RecordFile> r(new RecordFile(nullptr, choice, durable));
+    if (r->Open(path, config, seed, dice, source)) return r;
     error = r->error_;
-    return error.empty() ? std::move(r) : nullptr;
+    return nullptr;
+}
+
+std::unique_ptr<RecordFile> RecordFile::AtFirstOrder(std::string path,
+                                                     const core::MatchSetup& setup,
+                                                     std::uint64_t seed, bool durable) {
+    std::unique_ptr<RecordFile> r(new RecordFile(nullptr, setup.choiceRandom, durable));
+    r->pending_.emplace(Pending{std::move(path), setup, seed});
+    return r;
+}
+
+bool RecordFile::Open(const std::string& path, const core::GameRule& config, std::uint64_t seed,
+                      const core::RollDice& dice, core::RecordSource source) {
+    file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) {
+        error_ = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    writer_.emplace([this](std::string_view chunk) { Store(chunk); }, config, seed, dice, source);
+    return error_.empty();
 }
 
 std::unique_ptr<RecordFile> RecordFile::Continue(const std::string& path,
@@ -49,10 +63,16 @@ RecordFile::RecordFile(std::FILE* file, const platform::SeededRandom& choice, bo
     : file_(file), choice_(choice), durable_(durable) {}
 
 RecordFile::~RecordFile() {
-    std::fclose(file_);
+    if (file_ != nullptr) std::fclose(file_);
 }
 
 void RecordFile::Passed(const core::Order& order, const core::MatchState& after) {
+    if (pending_) {
+        const Pending p = *std::exchange(pending_, std::nullopt);
+        if (!Open(p.path, p.setup.config, p.seed, p.setup.rollDice, core::RecordSource::Network))
+            return;
+    }
+    if (!writer_) return;
     writer_->Passed(order, after, choice_.drawn());
     if (after.over != 0) writer_->Finish();
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/game_controller.hpp"
+#include "core/match_options.hpp"
 #include "core/match_record.hpp"
 #include "platform/seeded_random.hpp"
 
@@ -25,6 +26,13 @@ class RecordFile final : public core::OrderRecorder {
         const std::string& path, const core::GameRule& config, std::uint64_t seed,
         const core::RollDice& dice, const platform::SeededRandom& choice, bool durable,
         std::string& error, core::RecordSource source = core::RecordSource::Local);
+    /// The record of one device of a network match: the file is made with the first order,
+    /// when `setup`'s configuration is the host's (a joined device learns it from the rule set);
+    /// the head says `source network`. The seed is the host's on the host and 0 on a joined
+    /// device, which never knows it. A file that cannot be made is its error().
+    [[nodiscard]] static std::unique_ptr<RecordFile> AtFirstOrder(std::string path,
+                                                                  const core::MatchSetup& setup,
+                                                                  std::uint64_t seed, bool durable);
     /// Goes on writing a record read from `path` with `text` (a resumed match): what follows its
     /// last whole turn is cut off first.
     [[nodiscard]] static std::unique_ptr<RecordFile> Continue(const std::string& path,
@@ -43,12 +51,23 @@ class RecordFile final : public core::OrderRecorder {
     [[nodiscard]] const std::string& error() const { return error_; }
 
   private:
+    /// What an AtFirstOrder record makes its file of.
+    struct Pending {
+        std::string path;
+        const core::MatchSetup& setup;
+        std::uint64_t seed;
+    };
+
     RecordFile(std::FILE* file, const platform::SeededRandom& choice, bool durable);
+    /// Makes the file and writes the head; false (error_ set) when it cannot be made.
+    bool Open(const std::string& path, const core::GameRule& config, std::uint64_t seed,
+              const core::RollDice& dice, core::RecordSource source);
     void Store(std::string_view chunk);
 
     std::FILE* file_;
     const platform::SeededRandom& choice_;
     bool durable_;
+    std::optional<Pending> pending_;
     std::optional<core::RecordWriter> writer_;
     std::string error_;
 };

@@ -89,7 +89,15 @@ int RunWindowMode(const CLI::App& cli, const WindowOptionText& text, const Match
                      "--match\n";
         return kUsageError;
     }
-    if (const std::string given = FirstGivenIn(cli, kMatchGroup, {"--data-dir", "--replay"});
+    // Without --match, --record names the file the network matches of the menus record into.
+    if (!text.match && !matchArgs.record.empty() && (replay || !text.screenshot.empty())) {
+        std::cerr << "skyrace: --record without --match records the network matches of the "
+                     "menus: give it without "
+                  << (replay ? "--replay" : "--screenshot") << "\n";
+        return kUsageError;
+    }
+    if (const std::string given =
+            FirstGivenIn(cli, kMatchGroup, {"--data-dir", "--replay", "--record"});
         !given.empty() && !text.match) {
         std::cerr << "skyrace: " << given
                   << " is a match option: give it with --match (a match in the window) or "

@@ -158,6 +158,7 @@ int RunWindow(const WindowArgs& a) {
         o.network.port = a.port;
         if (!a.broadcast.empty()) o.network.broadcast = {a.broadcast};
         o.network.name = a.name;
+        if (!a.startMatch) o.network.record = a.match.record;
     }
     auto window = BoardWindow::Open(o);
     if (window == nullptr) {

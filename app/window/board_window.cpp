@@ -252,7 +252,13 @@ void BoardWindow::StartNetworkMatch(net::NetPlayerManager* hub) {
     };
     match_ = std::make_unique<presentation::MatchScene>(
         *scheduler_, *tweens_, *audio_, *o.prefs, core::GameRule::CurrentRule(), seed,
-        manager_->themes(), o.events, request, device_.get(), presentation::MatchScene::Prepare{},
+        manager_->themes(), o.events, request, device_.get(),
+        [this, seed](presentation::MatchScene& scene) {
+            if (options_.network.record.empty()) return;
+            // A joined device never knows the host's seed.
+            record_ = LiveRecord::CreateNetwork(options_.network.record, scene,
+                                                network_->isHost ? seed : 0);
+        },
         hub);
     scene_ = &match_->board;
     leavingNetworkGame_ = false;
@@ -474,6 +480,15 @@ void BoardWindow::Route(platform::GestureInput& input) {
 }
 
 void BoardWindow::Step(platform::GestureInput& input) {
+    // A script's frames keep to the virtual clock, but while a network game runs they go no
+    // faster than the wall clock: the other devices live on it, so a wait for them (the host's
+    // login time-out) lasts at least as long as their messages may take.
+    if (network_ != nullptr && network_->layer().running()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (networkPace_ > now) std::this_thread::sleep_until(networkPace_);
+        networkPace_ = std::max(networkPace_, now) +
+                       std::chrono::microseconds(platform::Clock::kDefaultFrameStep);
+    }
     ApplySceneRequest();
     Route(input);
     ApplySceneRequest();

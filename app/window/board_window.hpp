@@ -15,6 +15,7 @@
 // app's settings (GameManager) and match configuration outlive the scenes; the window closes only
 // through the quit menu (the device bridge's exit), the window's close button or the end of a
 // script.
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -103,6 +104,9 @@ struct BoardWindowOptions {
         std::string name;
         /// The network binding; null: the desktop's (ENet and UDP sockets).
         platform::NetworkFactory* factory = nullptr;
+        /// The file each network match records itself into, replacing the last one's ("":
+        /// none).
+        std::string record;
     } network;
     /// Told of the menu scene's network menus when they are made, and of null when they go.
     std::function<void(net::NetworkMenus*)> networkMenus;
@@ -135,7 +139,8 @@ class BoardWindow {
     /// frames per second without a bridge), read afresh every frame.
     [[nodiscard]] platform::Micros frameStep() const;
     /// One frame of exactly 1/30 s with this input (already filled for the frame): the widgets
-    /// take what they can, the match the rest, then the frame runs and is drawn.
+    /// take what they can, the match the rest, then the frame runs and is drawn. While a network
+    /// game runs, a frame starts no sooner than 1/30 s of wall clock after the last.
     void Step(platform::GestureInput& input);
     /// Drains the window's own events (a script runs while the window may be shown); true when
     /// the window was closed.
@@ -240,6 +245,8 @@ class BoardWindow {
     std::unique_ptr<frontend::MenuScene> menu_;
     std::unique_ptr<presentation::MatchScene> match_;
     std::unique_ptr<LiveRecord> record_;  // the running match's record
+    /// A script's next frame while a network game runs starts no sooner (see Step).
+    std::chrono::steady_clock::time_point networkPace_;
     std::unique_ptr<ReplayControls> replay_;
     bool resuming_ = false;       // the next "NormalGame" goes on with the resume record
     bool resumeDamaged_ = false;  // the damaged-record notice is still to be shown

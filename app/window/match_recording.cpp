@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "app/match_replay.hpp"
 #include "platform/log.hpp"
@@ -21,6 +22,15 @@ std::unique_ptr<LiveRecord> LiveRecord::Create(const std::string& path,
     }
     std::unique_ptr<LiveRecord> live(
         new LiveRecord(std::move(file), path, clearWhenOver, scene.events, 0));
+    scene.match().control.recorder = live.get();
+    return live;
+}
+
+std::unique_ptr<LiveRecord> LiveRecord::CreateNetwork(const std::string& path,
+                                                      presentation::MatchScene& scene,
+                                                      std::uint64_t seed) {
+    std::unique_ptr<LiveRecord> live(new LiveRecord(
+        RecordFile::AtFirstOrder(path, scene.setup, seed, true), path, false, scene.events, 0));
     scene.match().control.recorder = live.get();
     return live;
 }
@@ -66,7 +76,8 @@ void LiveRecord::Passed(const core::Order& order, const core::MatchState& after)
         presentation::Report(
             events_, "record turn " + std::to_string(turns_) + " " + core::HashHex(after.Hash()));
     }
-    if (!file_->error().empty()) platform::LogError("{}", file_->error());
+    if (!file_->error().empty() && !std::exchange(errorLogged_, true))
+        platform::LogError("the match is not recorded: {}", file_->error());
     if (after.over != 0 && clearWhenOver_) {
         std::error_code ec;
         std::filesystem::remove(path_, ec);

@@ -1,9 +1,10 @@
 #pragma once
 // The records a window's matches write, and resuming one. A local match records itself as it
 // goes (into the resume record in the data folder, or into the file `--match --record` names),
-// one turn at a time; when a match on the resume record ends, the record goes, since nothing is
-// left to continue. The main menu asks CheckResume whether an unfinished match can go on: a
-// damaged record is moved aside (never deleted) and the menu shows a notice instead.
+// one turn at a time, and a network match into the file `--record` names without `--match`; when a
+// match on the resume record ends, the record goes, since nothing is left to continue. The main
+// menu asks CheckResume whether an unfinished match can go on: a damaged record is moved aside
+// (never deleted) and the menu shows a notice instead.
 //
 // Event lines (window only): `record turn N HASH` when turn N ends (HASH: the state's hash, 16
 // hex digits, as the record's turn line has it), `resume turn N HASH` when a resumed match starts
@@ -27,6 +28,11 @@ class LiveRecord final : public core::OrderRecorder {
     [[nodiscard]] static std::unique_ptr<LiveRecord> Create(const std::string& path,
                                                             presentation::MatchScene& scene,
                                                             std::uint64_t seed, bool clearWhenOver);
+    /// Records the network match of `scene` (about to start) into `path`, made with its first
+    /// order (RecordFile::AtFirstOrder; `seed` 0 on a joined device).
+    [[nodiscard]] static std::unique_ptr<LiveRecord> CreateNetwork(const std::string& path,
+                                                                   presentation::MatchScene& scene,
+                                                                   std::uint64_t seed);
     /// Makes the match of `scene` (about to start) go on after the whole turns of `record`,
     /// read from `path` with `text`, and goes on writing the file. Null when the record's
     /// sources cannot be restored or the file cannot be written (logged).
@@ -46,6 +52,7 @@ class LiveRecord final : public core::OrderRecorder {
     bool clearWhenOver_;
     presentation::EventSink events_;
     int turns_;
+    bool errorLogged_ = false;
 };
 
 /// What the main menu may offer of the resume record.

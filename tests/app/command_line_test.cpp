@@ -77,6 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"WindowBroadcastThreeParts", SHOT "--broadcast 127.255.255", "--broadcast"},
         BadLine{"WindowBroadcastEmptyPart", SHOT "--broadcast 127..255.255", "--broadcast"},
         BadLine{"WindowBroadcastName", SHOT "--broadcast localhost", "--broadcast"},
+        // Without --match, --record is where the menus' network matches go.
+        BadLine{"WindowRecordWithScreenshot", SHOT "--record /nonexistent-skyrace-folder/a.record",
+                "--record"},
+        BadLine{"WindowRecordWithReplay",
+                "--replay /nonexistent-skyrace-folder/a.record --record b", "--record"},
         // "-0" is refused as "+0" is, by every reader of a signed number.
         BadLine{"RuleMinusZero", "--headless --rule -0", "--rule"},
         BadLine{"ThemeMinusZero", SHOT "--theme -0", "--theme"},

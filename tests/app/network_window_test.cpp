@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/match_record_file.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/scratch_dir.hpp"
 #include "tests/support/script_run.hpp"
@@ -33,11 +36,12 @@ constexpr const char* kHostRoom =
     "click NetYellowNone\nclick NetAutoRollOn\nclick NetStart\nawait panel GameRoomMenu up\n"
     "await net start\nawait scene NetworkGame\n";
 
-/// From the main menu to the first match heard (its entry is listed with the `net found` line),
-/// joined.
+/// From the main menu to the first match heard, joined. Its entry is listed with the `net found`
+/// line, which may come while the list's panel is still opening (before `panel FindBattleMenu
+/// up`): a second later it can be pressed.
 constexpr const char* kJoinRoom =
     "click MultiplayerButton\nawait panel MultiMenu up\nclick NetJoinButton\n"
-    "await panel FindBattleMenu up\nawait net found\nclick GameRoom0\n"
+    "await net found\nwait 1000\nclick GameRoom0\n"
     "await net joined\nawait scene NetworkGame\n";
 
 /// The person's part of `seconds` of virtual time: Return every quarter second takes the
@@ -51,13 +55,33 @@ std::string Play(int seconds) {
 
 /// A copy of the program on the scratch folder `dir` playing `script`, on the game port `port`.
 struct Device {
-    Device(const ScratchDir& dir, const std::string& name, const std::string& script, int port)
-        : process("/usr/bin/env",
-                  {"SKYRACE_DEVICE=recording", SKYRACE_BINARY, "--events", "--size", "160x90",
-                   "--data-dir", (dir / (name + "-data")).string(), "--port", std::to_string(port),
-                   "--broadcast", "127.255.255.255", "--name", name, "--script",
-                   Write(dir, name, script)},
+    /// With `record` it records its network matches into that file of `dir`.
+    Device(const ScratchDir& dir, const std::string& name, const std::string& script, int port,
+           const std::string& record = {})
+        : process("/usr/bin/env", Args(dir, name, script, port, record),
                   (dir / (name + ".out")).string()) {}
+
+    static std::vector<std::string> Args(const ScratchDir& dir, const std::string& name,
+                                         const std::string& script, int port,
+                                         const std::string& record) {
+        std::vector<std::string> args{"SKYRACE_DEVICE=recording",
+                                      SKYRACE_BINARY,
+                                      "--events",
+                                      "--size",
+                                      "160x90",
+                                      "--data-dir",
+                                      (dir / (name + "-data")).string(),
+                                      "--port",
+                                      std::to_string(port),
+                                      "--broadcast",
+                                      "127.255.255.255",
+                                      "--name",
+                                      name,
+                                      "--script",
+                                      Write(dir, name, script)};
+        if (!record.empty()) args.insert(args.end(), {"--record", (dir / record).string()});
+        return args;
+    }
 
     static std::string Write(const ScratchDir& dir, const std::string& name,
                              const std::string& script) {
@@ -83,18 +107,33 @@ int PortOfThisRun(int offset) {
     return 30000 + static_cast<int>(getpid() % 10000) * 2 + offset;
 }
 
+/// The orders of a record file (its `o` lines), which must read as the first whole turns of a
+/// network device's record.
+std::vector<std::string> RecordedOrders(const std::filesystem::path& path) {
+    std::string error;
+    const auto record = ReadRecordFile(path.string(), core::RecordRead::WholeTurns, error);
+    EXPECT_TRUE(record) << error;
+    EXPECT_TRUE(record && record->source == core::RecordSource::Network) << path;
+    std::vector<std::string> orders;
+    for (const std::string& line : Lines(ReadTextFile(path.string(), error).value_or("")))
+        if (line.starts_with("o ")) orders.push_back(line);
+    return orders;
+}
+
+// Both record their copies: the host's has the orders the joined device saw before it went, its
+// leave, and the computer's play for it after.
 TEST(NetworkWindow, TwoWindowsPlayOneMatchAndTheHostPlaysOnWhenTheJoinedOneLeaves) {
     const ScratchDir dir;
     const int port = PortOfThisRun(0);
     Device host(dir, "HostBox",
                 std::string(kHostRoom) + Play(40) + "await net left Green\n" + Play(10) + "quit\n",
-                port);
+                port, "host.rec");
     // The HUD's way out: the option menu, its Quit, then Exit.
     Device joined(
         dir, "JoinBox",
         std::string(kJoinRoom) + Play(30) +
             "key Escape\nwait 500\nclick Quit\nwait 500\nclick Exit\nawait scene MainMenu\nquit\n",
-        port);
+        port, "join.rec");
     ASSERT_TRUE(host.process.started() && joined.process.started());
     EXPECT_EQ(joined.Finish(), 0) << joined.process.errors();
     EXPECT_EQ(host.Finish(), 0) << host.process.errors();
@@ -111,6 +150,24 @@ TEST(NetworkWindow, TwoWindowsPlayOneMatchAndTheHostPlaysOnWhenTheJoinedOneLeave
     EXPECT_TRUE(std::equal(jd.begin(), jd.end(), hd.begin()));
     EXPECT_TRUE(Has(h, "net left Green"));
     EXPECT_TRUE(Has(h, "net message Green has left")) << host.process.output();
+
+    const std::vector<std::string> ho = RecordedOrders(dir / "host.rec");
+    const std::vector<std::string> jo = RecordedOrders(dir / "join.rec");
+    ASSERT_GE(jo.size(), 6u);
+    ASSERT_GT(ho.size(), jo.size());
+    EXPECT_TRUE(std::equal(jo.begin(), jo.end(), ho.begin()));
+    EXPECT_EQ(
+        std::ranges::count_if(ho, [](const std::string& o) { return o.ends_with(" Green leave"); }),
+        1);
+    // Each turn's state hash, as both wrote it.
+    std::vector<std::string> hr, jr;
+    std::ranges::copy_if(h, std::back_inserter(hr),
+                         [](const std::string& l) { return l.starts_with("record turn "); });
+    std::ranges::copy_if(j, std::back_inserter(jr),
+                         [](const std::string& l) { return l.starts_with("record turn "); });
+    ASSERT_FALSE(jr.empty());
+    ASSERT_GE(hr.size(), jr.size());
+    EXPECT_TRUE(std::equal(jr.begin(), jr.end(), hr.begin()));
 }
 
 TEST(NetworkWindow, AJoinedWindowReturnsToTheMainMenuWithThePopupWhenTheHostIsKilled) {
