@@ -6,6 +6,7 @@
 // the record's last whole turn with its dice source and choice stream where they were then.
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "app/headless_match.hpp"
 #include "core/game_controller.hpp"
@@ -13,6 +14,9 @@
 #include "core/match_record.hpp"
 
 namespace skyrace::app {
+
+/// The text of the window replay's key line (in the shipped localisation).
+inline constexpr std::string_view kReplayKeysText = "ReplayKeys";
 
 /// Compares the orders a replay passes through the door with the record's and hands persons'
 /// seats the record's decisions. The first difference is its fault.

@@ -41,14 +41,21 @@ void ReplayControls::Prepare(presentation::MatchScene& scene) {
     issued_ = static_cast<std::size_t>(-1);
     readyFrames_ = 0;
 
+    // At the foot of the screen, clear of the message line and narrow enough to stay between
+    // the HUD's corner buttons on a 4:3 screen.
     auto& bar = presentation::AddWidget<platform::UIPanel>(
-        scene.board.uiRoot, "ReplayBar", {0.5f, 1.0f}, {0.0f, -70.0f}, {520.0f, 96.0f});
+        scene.board.uiRoot, "ReplayBar", {0.5f, 0.0f}, {0.0f, 8.0f}, {460.0f, 140.0f});
     bar.colour = {0.05f, 0.07f, 0.15f, 0.75f};
     label_ = &presentation::AddWidget<platform::UILabel>(bar.node(), "ReplayLabel", {0.5f, 1.0f},
-                                                         {0.0f, -6.0f}, {500.0f, 40.0f});
-    label_->fontSize = 28.0f;
+                                                         {0.0f, -4.0f}, {440.0f, 36.0f});
+    label_->fontSize = 26.0f;
+    // The keys (two lines), so that a watcher need not know them.
+    auto& keys = presentation::AddWidget<platform::UILabel>(bar.node(), "ReplayKeys", {0.5f, 1.0f},
+                                                            {0.0f, -42.0f}, {440.0f, 50.0f});
+    keys.fontSize = 17.0f;
+    keys.text = scene.localisation.Text(kReplayKeysText);
     slider_ = &presentation::AddWidget<platform::UISlider>(bar.node(), "ReplaySlider", {0.5f, 0.0f},
-                                                           {0.0f, 12.0f}, {480.0f, 32.0f});
+                                                           {0.0f, 10.0f}, {420.0f, 30.0f});
     slider_->maxValue = static_cast<float>(std::max<std::size_t>(lastPlace(), 1));
     slider_->onValueChanged = [this](float v) {
         if (!showing_) Seek(static_cast<std::size_t>(std::lround(std::max(v, 0.0f))));

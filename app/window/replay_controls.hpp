@@ -16,8 +16,9 @@
 // pure rules, not played; one turn back from the middle of a turn lands on the start of the turn
 // before the one in progress. The window makes a new match scene for each (TakeRebuild).
 //
-// Widgets below "UI Root": `ReplayBar` (a panel) with `ReplayLabel` ("turn N / T  xS", "paused")
-// and `ReplaySlider` (the turn slider, 0 .. the last turn a step can land on).
+// Widgets below "UI Root": `ReplayBar` (a panel) with `ReplayLabel` ("turn N / T  xS", "paused"),
+// `ReplayKeys` (the keys above, localised) and `ReplaySlider` (the turn slider, 0 .. the last turn
+// a step can land on).
 // Event lines: `replay turn N` whenever the place changes (a turn ends, a step, a seek),
 // `replay paused`, `replay playing`, `replay speed S`, `replay end` when the recorded match is
 // over, `replay differs LINE: REASON` when the match leaves the record (it is paused then).

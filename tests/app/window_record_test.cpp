@@ -201,6 +201,7 @@ TEST(WindowReplay, PlaysTheRecordedMatchsLinesAndItsStepsAndSeeksPlayOnAlike) {
                             "replay turn 0", "replay turn 10", "replay turn 0", "replay turn 1"}))
         << stepped.out;
     EXPECT_NE(stepped.out.find("ui ReplayBar/ReplaySlider "), std::string::npos);
+    EXPECT_NE(stepped.out.find("Space: pause"), std::string::npos) << "the keys are shown";
     EXPECT_NE(stepped.out.find("turn 5 / 59   x8   paused"), std::string::npos) << stepped.out;
     EXPECT_EQ(stepped.out.find("replay differs"), std::string::npos) << stepped.out;
     EXPECT_EQ(Starting(stepped.out, "hash "), Starting(recorded.lines, "hash "));

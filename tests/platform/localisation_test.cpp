@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/match_replay.hpp"
 #include "core/types.hpp"
 #include "frontend/main_menu_gui.hpp"
 #include "frontend/network_ui_module.hpp"
@@ -170,6 +171,7 @@ TEST(ShippedLocalisation, HasEveryKeyInEveryLanguage) {
         keys.push_back(std::move(key));
     for (const std::string_view key : frontend::NetworkUIModule::TextKeys())
         keys.emplace_back(key);
+    keys.emplace_back(app::kReplayKeysText);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (const std::string& key : keys) {
