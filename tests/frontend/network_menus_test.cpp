@@ -11,6 +11,7 @@
 #include "platform/frame_loop.hpp"
 #include "platform/memory_preferences.hpp"
 #include "tests/support/fake_battle_service.hpp"
+#include "tests/support/frame_rig.hpp"
 
 namespace skyrace::frontend {
 namespace {
@@ -19,7 +20,8 @@ using Calls = std::vector<std::string>;
 
 /// The network menus below a "UI Root" on their own frame loop, with the main menu's four
 /// events recorded.
-struct NetMenus : ::testing::Test {
+struct NetMenus : ::testing::Test, test_support::FrameRig {
+    NetMenus() : FrameRig("MainMenu") {}
     void SetUp() override {
         ctx.networkMenus = [this](net::NetworkMenus* m) { told.push_back(m); };
         module = std::make_unique<NetworkUIModule>(uiRoot, ctx, service);
@@ -54,12 +56,6 @@ struct NetMenus : ::testing::Test {
     }
     [[nodiscard]] bool Up(const std::string& panel) { return Find(uiRoot, panel)->activeSelf(); }
 
-    platform::Clock clock;
-    platform::Scheduler scheduler{clock};
-    platform::Tweens tweens{clock};
-    platform::Node root{"MainMenu"};
-    platform::FrameLoop loop{clock, scheduler, tweens, root};
-    platform::Node& uiRoot = root.AddChild("UI Root");
     platform::MemoryPreferences prefs;
     platform::Localisation localisation{prefs};
     std::vector<std::string> events;

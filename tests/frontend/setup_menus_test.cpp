@@ -16,6 +16,7 @@
 #include "platform/memory_preferences.hpp"
 #include "platform/seeded_random.hpp"
 #include "tests/presentation/hud_fixture.hpp"
+#include "tests/support/frame_rig.hpp"
 
 namespace skyrace::frontend {
 namespace {
@@ -31,9 +32,10 @@ enum class Menu { Single, Multi, Net };
 
 /// The menu screen: the three setup menus and the rule editor under "UI Root", laid out for a
 /// 1280x720 screen, pressed by scripted taps through UIPointer.
-class MenuScreen {
+class MenuScreen : public test_support::FrameRig {
   public:
-    explicit MenuScreen(const platform::MemoryPreferences::Entries& stored = {}) {
+    explicit MenuScreen(const platform::MemoryPreferences::Entries& stored = {})
+        : FrameRig("MainMenu") {
         for (const auto& [key, value] : stored)
             prefs.Write(key, value);
         uiRoot.SetLayer(platform::Layer::UI);
@@ -99,12 +101,6 @@ class MenuScreen {
             events.begin(), events.end(), [](const auto& e) { return e.rfind("pref ", 0) == 0; }));
     }
 
-    platform::Clock clock;
-    platform::Scheduler scheduler{clock};
-    platform::Tweens tweens{clock};
-    platform::Node root{"MainMenu"};
-    platform::FrameLoop loop{clock, scheduler, tweens, root};
-    platform::Node& uiRoot = root.AddChild("UI Root");
     platform::MemoryPreferences prefs;
     platform::Localisation localisation{prefs};
     std::vector<std::string> events;

@@ -13,6 +13,7 @@
 #include "platform/widgets.hpp"
 #include "presentation/board_art.hpp"
 #include "presentation/dice_display.hpp"
+#include "tests/support/frame_rig.hpp"
 
 namespace skyrace::presentation {
 namespace {
@@ -27,8 +28,8 @@ class RollLog final : public core::MatchLog, public core::HudPort {
 };
 
 /// A die on its own virtual clock, or in a match of the given players.
-struct DiceFixture {
-    DiceFixture() { uiRoot.AddBehaviour<platform::UIRoot>(); }
+struct DiceFixture : test_support::FrameRig {
+    DiceFixture() : FrameRig("Scene") { uiRoot.AddBehaviour<platform::UIRoot>(); }
 
     /// Builds a match with the die, the log and the HUD end as its ports, and starts it.
     void StartMatch(std::array<core::PlayerType, 4> players) {
@@ -62,12 +63,6 @@ struct DiceFixture {
         return bestDot > 0.999f ? best : 0;
     }
 
-    platform::Clock clock;
-    platform::Scheduler scheduler{clock};
-    platform::Tweens tweens{clock};
-    platform::Node root{"Scene"};
-    platform::Node& uiRoot = root.AddChild("UI Root");
-    platform::FrameLoop loop{clock, scheduler, tweens, root};
     DiceDisplay dice{scheduler, uiRoot};
     platform::SeededRandom random{7};
     core::RollDice rollDice{random};

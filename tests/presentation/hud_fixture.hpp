@@ -23,6 +23,7 @@
 #include "platform/widgets.hpp"
 #include "presentation/match_hud.hpp"
 #include "presentation/pick_controls.hpp"
+#include "tests/support/frame_rig.hpp"
 
 namespace skyrace::presentation::testing {
 
@@ -35,11 +36,12 @@ inline platform::Node* FindNamed(platform::Node& node, std::string_view name) {
     return nullptr;
 }
 
-class HudMatch {
+class HudMatch : public test_support::FrameRig {
   public:
     /// A match of `players` (Human, AI or None per colour) that rolls by itself; `dice` are the
     /// first numbers drawn. Built and attached, not started.
-    explicit HudMatch(std::array<core::PlayerType, 4> players, std::deque<int> dice = {}) {
+    explicit HudMatch(std::array<core::PlayerType, 4> players, std::deque<int> dice = {})
+        : FrameRig("NormalGame") {
         uiRoot.SetLayer(platform::Layer::UI);
         uiRoot.AddBehaviour<platform::UIRoot>();
         pivot.SetLocalRotation(platform::Yaw(180.0f));
@@ -130,12 +132,6 @@ class HudMatch {
         return std::find(events.begin(), events.end(), line) != events.end();
     }
 
-    platform::Clock clock;
-    platform::Scheduler scheduler{clock};
-    platform::Tweens tweens{clock};
-    platform::Node root{"NormalGame"};
-    platform::FrameLoop loop{clock, scheduler, tweens, root};
-    platform::Node& uiRoot = root.AddChild("UI Root");
     platform::Node& pivot = root.AddChild("Camera Pivot");
     platform::Node& camera = pivot.AddChild("Main Camera");
     platform::MemoryPreferences prefs;

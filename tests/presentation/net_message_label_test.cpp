@@ -8,23 +8,19 @@
 
 #include "platform/frame_loop.hpp"
 #include "presentation/net_message_label.hpp"
+#include "tests/support/frame_rig.hpp"
 
 namespace skyrace::presentation {
 namespace {
 
-struct Line : ::testing::Test {
+struct Line : ::testing::Test, test_support::FrameRig {
+    Line() : FrameRig("NetworkGame") {}
     void Frames(int n) {
         for (int i = 0; i < n; ++i)
             loop.Frame();
     }
     [[nodiscard]] float Width() const { return line->label().node().localScale().x; }
 
-    platform::Clock clock;
-    platform::Scheduler scheduler{clock};
-    platform::Tweens tweens{clock};
-    platform::Node root{"NetworkGame"};
-    platform::FrameLoop loop{clock, scheduler, tweens, root};
-    platform::Node& uiRoot = root.AddChild("UI Root");
     NetMessageLabel::Subscriber slot;  // the hub's message slot
     std::unique_ptr<NetMessageLabel> line = std::make_unique<NetMessageLabel>(uiRoot, scheduler);
 };

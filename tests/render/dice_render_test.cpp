@@ -7,13 +7,14 @@
 #include "platform/frame_loop.hpp"
 #include "presentation/dice_display.hpp"
 #include "tests/render/render_fixture.hpp"
+#include "tests/support/frame_rig.hpp"
 
 namespace skyrace::render_test {
 namespace {
 
 /// The board of theme 0 with the die drawn over it.
-struct DrawnDice {
-    DrawnDice() { uiRoot.AddBehaviour<platform::UIRoot>(); }
+struct DrawnDice : test_support::FrameRig {
+    DrawnDice() : FrameRig("Root") { uiRoot.AddBehaviour<platform::UIRoot>(); }
 
     platform::Image Draw() {
         presentation::BoardScene& scene = board.window->scene();
@@ -41,12 +42,6 @@ struct DrawnDice {
     }
 
     DrawnBoard& board = Board(0);
-    platform::Clock clock;
-    platform::Scheduler scheduler{clock};
-    platform::Tweens tweens{clock};
-    platform::Node root{"Root"};
-    platform::Node& uiRoot = root.AddChild("UI Root");
-    platform::FrameLoop loop{clock, scheduler, tweens, root};
     presentation::DiceDisplay dice{scheduler, uiRoot};
 };
 
