@@ -29,6 +29,9 @@ constexpr std::size_t kHostChannels = kNetChannels + 1;
 constexpr std::size_t kMaxPacketBytes = kMaxNetMessageBytes + 1024;
 // Connections a server host holds beyond the allowed ones, for turning clients away.
 constexpr int kSparePeers = 2;
+// How long ENet resends one message before it gives the connection up: a backstop only, far
+// beyond the silence limit, which decides (see DropSilent).
+constexpr enet_uint32 kResendLimitMs = 30000;
 // How long Close waits for its goodbyes to be acknowledged.
 constexpr auto kCloseFlushTime = std::chrono::milliseconds(100);
 
@@ -50,6 +53,12 @@ void* DataOf(PeerId id) {
 PeerId IdOf(const ENetPeer* peer) {
     return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
 }
+
+class EnetTransport;
+// The transport whose host this thread is servicing, for the datagram intercept, which ENet gives
+// only the host.
+thread_local EnetTransport* servicing = nullptr;
+int ENET_CALLBACK StampDatagram(ENetHost* host, ENetEvent* event);
 
 // See NetTransport and the top of this file.
 class EnetTransport final : public NetTransport {
@@ -111,6 +120,7 @@ class EnetTransport final : public NetTransport {
 
     void Service(std::vector<NetEvent>& out, int waitMs) override {
         if (host_ == nullptr) return;
+        const Servicing guard(this);
         ENetEvent event;
         int result =
             enet_host_service(host_, &event, static_cast<enet_uint32>(std::max(waitMs, 0)));
@@ -130,6 +140,7 @@ class EnetTransport final : public NetTransport {
         for (auto& [id, connection] : connections_)
             enet_peer_disconnect_later(connection.peer, 0);
         enet_host_flush(host_);
+        const Servicing guard(this);
         const auto deadline = std::chrono::steady_clock::now() + kCloseFlushTime;
         while (AnyPeerLinked() && std::chrono::steady_clock::now() < deadline) {
             ENetEvent event;
@@ -158,11 +169,36 @@ class EnetTransport final : public NetTransport {
 
     [[nodiscard]] std::uint16_t BoundPort() const override { return boundPort_; }
 
+    // A datagram came in from `from`: the connection with that address was heard.
+    void Heard(const ENetAddress& from) {
+        for (auto& [id, connection] : connections_) {
+            const ENetAddress& address = connection.peer->address;
+            if (address.host == from.host && address.port == from.port) {
+                connection.heardMs = host_->serviceTime;
+            }
+        }
+    }
+
   private:
+    // Marks the transport as the one being serviced for as long as it lives.
+    class Servicing {
+      public:
+        explicit Servicing(EnetTransport* transport) : previous_(servicing) {
+            servicing = transport;
+        }
+        ~Servicing() { servicing = previous_; }
+        Servicing(const Servicing&) = delete;
+        Servicing& operator=(const Servicing&) = delete;
+
+      private:
+        EnetTransport* previous_;
+    };
+
     // One connection of ENet's that the transport knows.
     struct Connection {
         ENetPeer* peer = nullptr;
         std::uint32_t startedMs = 0;  // ENet's clock when the connection began
+        std::uint32_t heardMs = 0;    // ENet's clock at its last datagram; 0: none yet
         bool open = false;            // reported Connected: the game may use it
         bool refused = false;  // a server's connection beyond the allowed ones, never reported
         std::vector<NetEvent> held;  // a client's messages that came before the confirmation
@@ -185,6 +221,7 @@ class EnetTransport final : public NetTransport {
         host_ = enet_host_create(address, peers, kHostChannels, 0, 0);
         if (host_ == nullptr) return false;
         host_->maximumPacketSize = kMaxPacketBytes;
+        host_->intercept = StampDatagram;
         return true;
     }
 
@@ -202,7 +239,8 @@ class EnetTransport final : public NetTransport {
         const PeerId id = nextId_++;
         peer->data = DataOf(id);
         enet_peer_ping_interval(peer, timeouts_.pingIntervalMs);
-        enet_peer_timeout(peer, 0, timeouts_.silenceLimitMs, timeouts_.silenceLimitMs);
+        const enet_uint32 resendLimit = std::max(timeouts_.silenceLimitMs, kResendLimitMs);
+        enet_peer_timeout(peer, 0, resendLimit, resendLimit);
         Connection& connection = connections_[id];
         connection.peer = peer;
         connection.startedMs = enet_time_get();
@@ -255,8 +293,12 @@ class EnetTransport final : public NetTransport {
         }
     }
 
-    // ENet's own time-outs wait for a resend of the oldest unacknowledged message, whose interval
-    // doubles each time, so they strike seconds apart; the quiet of a connection (or of an
+    // A connection is quiet when no datagram at all has come from its address: ENet's own
+    // measure, the last acknowledgement of what this end sent, stops while one message is being
+    // resent, since ENet pings only when nothing is awaiting acknowledgement. On a lossy link a
+    // device that sent one message and waits for the answer would then be dropped after a few
+    // lost tries in a row (each waits twice as long as the one before) while it still hears the
+    // other end's pings. ENet's resend limit is a backstop; the quiet of a connection (or of an
     // attempt that has heard nothing yet) is measured here to the millisecond.
     void DropSilent(std::vector<NetEvent>& out) {
         for (auto entry = connections_.begin(); entry != connections_.end();) {
@@ -275,7 +317,7 @@ class EnetTransport final : public NetTransport {
         // ENet's clock wraps, and nothing it stamps is later than the host's service time.
         const std::uint32_t now = host_->serviceTime;
         const std::uint32_t sinceStart = now - connection.startedMs;
-        const std::uint32_t heard = connection.peer->lastReceiveTime;  // 0: never
+        const std::uint32_t heard = connection.heardMs;
         return heard != 0 ? std::min(sinceStart, now - heard) : sinceStart;
     }
 
@@ -335,6 +377,11 @@ class EnetTransport final : public NetTransport {
     PeerId nextId_ = 1;
     std::map<PeerId, Connection> connections_;
 };
+
+int ENET_CALLBACK StampDatagram(ENetHost* host, ENetEvent* /*event*/) {
+    if (servicing != nullptr) servicing->Heard(host->receivedAddress);
+    return 0;  // ENet handles the datagram as usual
+}
 
 }  // namespace
 

@@ -273,6 +273,88 @@ TEST_F(EnetTransportTest, APeerThatVanishesIsDroppedAfterTheTimeOut) {
                                                  2 * kQuickTimeouts.pingIntervalMs));
 }
 
+// A loopback UDP port between a client and a server that passes datagrams on, each way, unless
+// `dropFromClient` says to lose one the client sent.
+class LossyRelay {
+  public:
+    explicit LossyRelay(std::uint16_t serverPort) : fd_(socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in address = Loopback(0);
+        socklen_t length = sizeof address;
+        bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        server_ = Loopback(serverPort);
+    }
+    ~LossyRelay() { close(fd_); }
+    LossyRelay(const LossyRelay&) = delete;
+    LossyRelay& operator=(const LossyRelay&) = delete;
+    [[nodiscard]] std::uint16_t port() const { return port_; }
+
+    // Passes on every datagram waiting.
+    void Pump() {
+        std::uint8_t bytes[2048];
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        ssize_t size = 0;
+        while ((size = recvfrom(fd_, bytes, sizeof bytes, MSG_DONTWAIT,
+                                reinterpret_cast<sockaddr*>(&from), &length)) >= 0) {
+            const bool fromServer = from.sin_port == server_.sin_port;
+            if (!fromServer) client_ = from;
+            const auto count = static_cast<std::size_t>(size);
+            if (fromServer || !dropFromClient(count)) {
+                const sockaddr_in& to = fromServer ? client_ : server_;
+                sendto(fd_, bytes, count, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            }
+            length = sizeof from;
+        }
+    }
+
+    std::function<bool(std::size_t size)> dropFromClient = [](std::size_t) { return false; };
+
+  private:
+    static sockaddr_in Loopback(std::uint16_t port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        return address;
+    }
+
+    int fd_;
+    std::uint16_t port_ = 0;
+    sockaddr_in server_{};
+    sockaddr_in client_{};
+};
+
+// A device that sent one message and waits for the answer hears only the other end's pings
+// while its message is being resent: it must not take that for silence.
+TEST_F(EnetTransportTest, AConnectionResendingAMessageLivesWhileItHearsTheOtherEnd) {
+    StartServer(1);
+    LossyRelay relay(server.transport->BoundPort());
+    End& client = clients.emplace_back();
+    std::string error;
+    ASSERT_TRUE(client.transport->Connect("127.0.0.1", relay.port(), error)) << error;
+    const auto step = [&] {
+        relay.Pump();
+        ServiceAll();
+    };
+    ASSERT_TRUE(Within(step, [&] {
+        return client.Count(Kind::Connected) == 1 && server.Count(Kind::Connected) == 1;
+    }));
+    // The client's acknowledgements are a few bytes; every try of its message is lost.
+    relay.dropFromClient = [](std::size_t size) { return size > 64; };
+    ASSERT_TRUE(client.transport->Send(client.events[0].peer, 0, Pattern(200, 3)));
+    const auto lossEnds = std::chrono::steady_clock::now() +
+                          3 * std::chrono::milliseconds(kQuickTimeouts.silenceLimitMs);
+    while (std::chrono::steady_clock::now() < lossEnds)
+        step();
+    EXPECT_EQ(client.Count(Kind::Disconnected), 0u);
+    EXPECT_EQ(server.Count(Kind::Disconnected), 0u);
+    relay.dropFromClient = [](std::size_t) { return false; };
+    ASSERT_TRUE(Within(step, [&] { return server.Count(Kind::Received) == 1; }));
+    EXPECT_EQ(ReceivedOn(server, 0), std::vector<Bytes>{Pattern(200, 3)});
+}
+
 // A loopback UDP port that reads nothing: whatever is sent there goes unanswered.
 class DeafPort {
   public:
