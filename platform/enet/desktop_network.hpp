@@ -13,10 +13,13 @@ namespace skyrace::platform {
 /// How a connection notices that the other end is gone. Every `pingIntervalMs` without traffic
 /// each end pings the other, so a live connection hears something at least that often; one that
 /// hears nothing for `silenceLimitMs` is dropped (also the limit for a connection attempt). The
-/// defaults notice a vanished device after 4.5 to 5 seconds.
+/// defaults notice a vanished device after 4.5 to 5 seconds. A message that is not acknowledged
+/// is sent again after a wait that doubles with each try, up to `resendIntervalCapMs` (or the
+/// round trip the connection measures, when that is longer).
 struct EnetTimeouts {
     std::uint32_t pingIntervalMs = 500;
     std::uint32_t silenceLimitMs = 5000;
+    std::uint32_t resendIntervalCapMs = 1000;
 };
 
 /// A transport on ENet; see NetTransport.

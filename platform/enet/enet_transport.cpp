@@ -120,6 +120,7 @@ class EnetTransport final : public NetTransport {
 
     void Service(std::vector<NetEvent>& out, int waitMs) override {
         if (host_ == nullptr) return;
+        CapResendWaits();
         const Servicing guard(this);
         ENetEvent event;
         int result =
@@ -290,6 +291,30 @@ class EnetTransport final : public NetTransport {
                 break;
             case ENET_EVENT_TYPE_NONE:
                 break;
+        }
+    }
+
+    // ENet doubles the wait before each new try of an unacknowledged message, without a bound:
+    // after a few losses in a row the next try would come tens of seconds later, and a match in
+    // lock-step would stall that long (or give up) for one lost datagram. The wait is bounded by
+    // the cap, or by the round-trip time ENet measures (plus four times its variation, ENet's
+    // own first wait) when that is longer. ENet's header gives these fields for such tuning.
+    void CapResendWaits() {
+        for (auto& [id, connection] : connections_) {
+            ENetPeer* peer = connection.peer;
+            const enet_uint32 cap = std::max(timeouts_.resendIntervalCapMs,
+                                             peer->roundTripTime + 4 * peer->roundTripTimeVariance);
+            ENetList& sent = peer->sentReliableCommands;
+            for (ENetListIterator at = enet_list_begin(&sent); at != enet_list_end(&sent);
+                 at = enet_list_next(at)) {
+                auto* command = reinterpret_cast<ENetOutgoingCommand*>(at);
+                if (command->roundTripTimeout <= cap) continue;
+                command->roundTripTimeout = cap;
+                // ENet looks at its sent messages again at nextTimeout; not later than this one
+                // is due (its clock wraps, so the two are compared by their difference).
+                const enet_uint32 due = command->sentTime + cap;
+                if (static_cast<std::int32_t>(due - peer->nextTimeout) < 0) peer->nextTimeout = due;
+            }
         }
     }
 

@@ -26,7 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 // Loopback needs milliseconds; this only bounds a failing test.
 constexpr auto kPatience = std::chrono::seconds(2);
 // Short time-outs, so that a vanished peer is noticed quickly.
-constexpr EnetTimeouts kQuickTimeouts{20, 200};
+constexpr EnetTimeouts kQuickTimeouts{20, 200, 50};
 
 // Bytes that show when parts of a message were lost, swapped or mixed with another's.
 Bytes Pattern(std::size_t size, std::uint8_t seed) {
@@ -327,8 +327,9 @@ class LossyRelay {
 };
 
 // A device that sent one message and waits for the answer hears only the other end's pings
-// while its message is being resent: it must not take that for silence.
-TEST_F(EnetTransportTest, AConnectionResendingAMessageLivesWhileItHearsTheOtherEnd) {
+// while its message is being resent: it must not take that for silence, and it keeps trying at
+// least as often as the cap however many tries were lost.
+TEST_F(EnetTransportTest, AConnectionResendingAMessageLivesAndKeepsTryingWhileItHearsTheOtherEnd) {
     StartServer(1);
     LossyRelay relay(server.transport->BoundPort());
     End& client = clients.emplace_back();
@@ -341,15 +342,27 @@ TEST_F(EnetTransportTest, AConnectionResendingAMessageLivesWhileItHearsTheOtherE
     ASSERT_TRUE(Within(step, [&] {
         return client.Count(Kind::Connected) == 1 && server.Count(Kind::Connected) == 1;
     }));
-    // The client's acknowledgements are a few bytes; every try of its message is lost.
-    relay.dropFromClient = [](std::size_t size) { return size > 64; };
+    // The client's acknowledgements are a few bytes; every try of its message is lost. Uncapped,
+    // the waits between tries would double past a second within this time.
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> tries;
+    relay.dropFromClient = [&](std::size_t size) {
+        if (size <= 64) return false;
+        tries.push_back(Clock::now());
+        return true;
+    };
     ASSERT_TRUE(client.transport->Send(client.events[0].peer, 0, Pattern(200, 3)));
-    const auto lossEnds = std::chrono::steady_clock::now() +
-                          3 * std::chrono::milliseconds(kQuickTimeouts.silenceLimitMs);
-    while (std::chrono::steady_clock::now() < lossEnds)
+    const auto lossEnds = Clock::now() + std::chrono::milliseconds(2500);
+    while (Clock::now() < lossEnds)
         step();
     EXPECT_EQ(client.Count(Kind::Disconnected), 0u);
     EXPECT_EQ(server.Count(Kind::Disconnected), 0u);
+    ASSERT_GE(tries.size(), 2u);
+    Clock::duration longestWait{};
+    for (std::size_t i = 1; i < tries.size(); ++i)
+        longestWait = std::max(longestWait, tries[i] - tries[i - 1]);
+    // Generous beside the 50 ms cap: a slow machine stalls the loop now and then.
+    EXPECT_LT(longestWait, std::chrono::milliseconds(400));
     relay.dropFromClient = [](std::size_t) { return false; };
     ASSERT_TRUE(Within(step, [&] { return server.Count(Kind::Received) == 1; }));
     EXPECT_EQ(ReceivedOn(server, 0), std::vector<Bytes>{Pattern(200, 3)});
