@@ -18,6 +18,10 @@ platform::Task CentreGameControl::StartMatch(const GameRule& config) {
         p->colorIndex = colorIndex;
     control_.ConfigGameRule(config);
     control_.Initial();
+    matchBegun_ = true;
+    for (const PlayerColor colour : leftBeforeBegin_)
+        RemotePlayerLeft(colour);
+    leftBeforeBegin_.clear();
     control_.context().ports.lighting->UpdateLighting();
 }
 
@@ -107,6 +111,11 @@ void CentreGameControl::RemotePlayerConfirmMovement() {
 }
 
 void CentreGameControl::RemotePlayerLeft(PlayerColor playerColor) {
+    // The match has no rules and no players before it begins, and beginning sets them afresh.
+    if (!matchBegun_) {
+        leftBeforeBegin_.push_back(playerColor);
+        return;
+    }
     (void)control_.Decide(Order{Order::Leave, static_cast<std::int8_t>(playerColor)});
 }
 

@@ -4,6 +4,7 @@
 // rolling dice) and every dice number is read. In a local match decisions apply at once; in a
 // network match they go to the host as commands and apply when the host relays them back.
 #include <array>
+#include <vector>
 
 #include "core/game_controller.hpp"
 #include "core/network_hub.hpp"
@@ -65,7 +66,8 @@ class CentreGameControl {
     void RemotePlayerSelectHowManyChess(PlayerColor playerColor, int numberOfChess);
     void RemotePlayerConfirmMovement();
     void StopLocalRollingDice();
-    /// The device playing `playerColor` has left: the computer plays the colour from now on.
+    /// The device playing `playerColor` has left: the computer plays the colour from now on
+    /// (before the match began: from its start, ahead of every other order).
     void RemotePlayerLeft(PlayerColor playerColor);
 
     /// The next dice number: local, a fresh draw; network, the next slot of the ring (the host
@@ -99,6 +101,8 @@ class CentreGameControl {
     GameController& control_;
     RollDice& dice_;
     NetworkHub* hub_;
+    bool matchBegun_ = false;
+    std::vector<PlayerColor> leftBeforeBegin_;  // in the order they left
 };
 
 }  // namespace skyrace::core

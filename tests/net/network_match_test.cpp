@@ -116,6 +116,31 @@ TEST(NetworkLeaving, TheOthersPlayOnWithTheComputerForALeaverAndAgree) {
     }
 }
 
+// A device that leaves after the host sent the rules and the first dice numbers, before any
+// match began: every match begins with the computer playing its colour.
+TEST(NetworkLeaving, ADeviceLeavingBeforeTheMatchBeginsIsPlayedByTheComputer) {
+    NetworkMatch m(3, 6, {H, H, H, N}, 0);
+    bool left = false;
+    for (std::uint64_t f = 0; f < kMaxFrames && !left; ++f) {
+        if (m.matches[2] && m.matches[2]->match().centre.diceWritePointer > 0) {
+            ASSERT_EQ(m.matches[0]->match().control.rule, nullptr) << "the host's match began";
+            m.net.Crash(2);
+            left = true;
+        }
+        ASSERT_FALSE(m.Run(1));
+    }
+    ASSERT_TRUE(left);
+    ASSERT_TRUE(m.Run(kMaxFrames)) << "the others did not finish";
+    EXPECT_EQ(m.matches[1]->match().control.state().Hash(),
+              m.matches[0]->match().control.state().Hash());
+    EXPECT_EQ(m.logs[1], m.logs[0]);
+    for (int d : {0, 1}) {
+        EXPECT_TRUE(m.net.Saw(d, "left Blue")) << "device " << d;
+        EXPECT_FALSE(m.matches[static_cast<std::size_t>(d)]->match().control.state().IsHuman(2))
+            << "device " << d;
+    }
+}
+
 TEST(NetworkLeaving, ClientsReportTheLostHost) {
     NetworkMatch m(3, 4, {H, H, H, N}, 0);
     for (int f = 0; f < 300; ++f)
