@@ -86,12 +86,12 @@ INSTANTIATE_TEST_SUITE_P(Seeds, NetworkMatches,
                                            MatchCase{"FourDevicesRuleB", 4, {H, H, H, H}, 1, 34}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(NetworkLeaving, TheOthersPlayOnWithTheComputerForALeaverAndAgree) {
-    NetworkMatch m(3, 9, {H, H, A, H}, 0);
-    // Mid-match: the host's log has a good few rolls and moves in it.
+// Crashes device 2 at the first frame where `when` holds, before the match is over, and plays
+// on: devices 0 and 1 finish with the same state and log, each having seen `colour` leave.
+void LeaveAndPlayOn(NetworkMatch& m, const std::function<bool()>& when, const std::string& colour) {
     bool left = false;
     for (std::uint64_t f = 0; f < kMaxFrames && !left; ++f) {
-        if (m.logs[0].size() >= 40) {
+        if (when()) {
             m.net.Crash(2);
             left = true;
         }
@@ -102,8 +102,16 @@ TEST(NetworkLeaving, TheOthersPlayOnWithTheComputerForALeaverAndAgree) {
     EXPECT_EQ(m.matches[1]->match().control.state().Hash(),
               m.matches[0]->match().control.state().Hash());
     EXPECT_EQ(m.logs[1], m.logs[0]);
+    for (int d : {0, 1})
+        EXPECT_TRUE(m.net.Saw(d, "left " + colour)) << "device " << d;
+}
+
+TEST(NetworkLeaving, TheOthersPlayOnWithTheComputerForALeaverAndAgree) {
+    NetworkMatch m(3, 9, {H, H, A, H}, 0);
+    // Mid-match: the host's log has a good few rolls and moves in it.
+    ASSERT_NO_FATAL_FAILURE(LeaveAndPlayOn(
+        m, [&] { return m.logs[0].size() >= 40; }, "Yellow"));
     for (int d : {0, 1}) {
-        EXPECT_TRUE(m.net.Saw(d, "left Yellow")) << "device " << d;
         // The leaving message pair: the colour's name with "disconnected", 2 s later the
         // computer taking over.
         const std::vector<std::string>& shown = m.messages[static_cast<std::size_t>(d)];
@@ -120,22 +128,13 @@ TEST(NetworkLeaving, TheOthersPlayOnWithTheComputerForALeaverAndAgree) {
 // match began: every match begins with the computer playing its colour.
 TEST(NetworkLeaving, ADeviceLeavingBeforeTheMatchBeginsIsPlayedByTheComputer) {
     NetworkMatch m(3, 6, {H, H, H, N}, 0);
-    bool left = false;
-    for (std::uint64_t f = 0; f < kMaxFrames && !left; ++f) {
-        if (m.matches[2] && m.matches[2]->match().centre.diceWritePointer > 0) {
-            ASSERT_EQ(m.matches[0]->match().control.rule, nullptr) << "the host's match began";
-            m.net.Crash(2);
-            left = true;
-        }
-        ASSERT_FALSE(m.Run(1));
-    }
-    ASSERT_TRUE(left);
-    ASSERT_TRUE(m.Run(kMaxFrames)) << "the others did not finish";
-    EXPECT_EQ(m.matches[1]->match().control.state().Hash(),
-              m.matches[0]->match().control.state().Hash());
-    EXPECT_EQ(m.logs[1], m.logs[0]);
+    const auto rulesArrived = [&] {
+        if (!m.matches[2] || m.matches[2]->match().centre.diceWritePointer == 0) return false;
+        EXPECT_EQ(m.matches[0]->match().control.rule, nullptr) << "the host's match began";
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(LeaveAndPlayOn(m, rulesArrived, "Blue"));
     for (int d : {0, 1}) {
-        EXPECT_TRUE(m.net.Saw(d, "left Blue")) << "device " << d;
         EXPECT_FALSE(m.matches[static_cast<std::size_t>(d)]->match().control.state().IsHuman(2))
             << "device " << d;
     }
