@@ -273,22 +273,42 @@ TEST_F(EnetTransportTest, APeerThatVanishesIsDroppedAfterTheTimeOut) {
                                                  2 * kQuickTimeouts.pingIntervalMs));
 }
 
-// A loopback UDP port between a client and a server that passes datagrams on, each way, unless
-// `dropFromClient` says to lose one the client sent.
-class LossyRelay {
+sockaddr_in LoopbackAddress(std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+// A UDP socket on a free loopback port that reads nothing by itself: whatever is sent there goes
+// unanswered.
+class LoopbackPort {
   public:
-    explicit LossyRelay(std::uint16_t serverPort) : fd_(socket(AF_INET, SOCK_DGRAM, 0)) {
-        sockaddr_in address = Loopback(0);
+    LoopbackPort() : fd_(socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in address = LoopbackAddress(0);
         socklen_t length = sizeof address;
         bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
         getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
-        server_ = Loopback(serverPort);
     }
-    ~LossyRelay() { close(fd_); }
-    LossyRelay(const LossyRelay&) = delete;
-    LossyRelay& operator=(const LossyRelay&) = delete;
+    ~LoopbackPort() { close(fd_); }
+    LoopbackPort(const LoopbackPort&) = delete;
+    LoopbackPort& operator=(const LoopbackPort&) = delete;
+    [[nodiscard]] int fd() const { return fd_; }
     [[nodiscard]] std::uint16_t port() const { return port_; }
+
+  private:
+    int fd_;
+    std::uint16_t port_ = 0;
+};
+
+// A loopback UDP port between a client and a server that passes datagrams on, each way, unless
+// `dropFromClient` says to lose one the client sent.
+class LossyRelay {
+  public:
+    explicit LossyRelay(std::uint16_t serverPort) : server_(LoopbackAddress(serverPort)) {}
+    [[nodiscard]] std::uint16_t port() const { return socket_.port(); }
 
     // Passes on every datagram waiting.
     void Pump() {
@@ -296,14 +316,15 @@ class LossyRelay {
         sockaddr_in from{};
         socklen_t length = sizeof from;
         ssize_t size = 0;
-        while ((size = recvfrom(fd_, bytes, sizeof bytes, MSG_DONTWAIT,
+        while ((size = recvfrom(socket_.fd(), bytes, sizeof bytes, MSG_DONTWAIT,
                                 reinterpret_cast<sockaddr*>(&from), &length)) >= 0) {
             const bool fromServer = from.sin_port == server_.sin_port;
             if (!fromServer) client_ = from;
             const auto count = static_cast<std::size_t>(size);
             if (fromServer || !dropFromClient(count)) {
                 const sockaddr_in& to = fromServer ? client_ : server_;
-                sendto(fd_, bytes, count, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+                sendto(socket_.fd(), bytes, count, 0, reinterpret_cast<const sockaddr*>(&to),
+                       sizeof to);
             }
             length = sizeof from;
         }
@@ -312,17 +333,8 @@ class LossyRelay {
     std::function<bool(std::size_t size)> dropFromClient = [](std::size_t) { return false; };
 
   private:
-    static sockaddr_in Loopback(std::uint16_t port) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        return address;
-    }
-
-    int fd_;
-    std::uint16_t port_ = 0;
-    sockaddr_in server_{};
+    LoopbackPort socket_;
+    sockaddr_in server_;
     sockaddr_in client_{};
 };
 
@@ -368,30 +380,8 @@ TEST_F(EnetTransportTest, AConnectionResendingAMessageLivesAndKeepsTryingWhileIt
     EXPECT_EQ(ReceivedOn(server, 0), std::vector<Bytes>{Pattern(200, 3)});
 }
 
-// A loopback UDP port that reads nothing: whatever is sent there goes unanswered.
-class DeafPort {
-  public:
-    DeafPort() : fd_(socket(AF_INET, SOCK_DGRAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~DeafPort() { close(fd_); }
-    DeafPort(const DeafPort&) = delete;
-    DeafPort& operator=(const DeafPort&) = delete;
-    [[nodiscard]] std::uint16_t port() const { return port_; }
-
-  private:
-    int fd_;
-    std::uint16_t port_ = 0;
-};
-
 TEST(EnetConnectTest, AnAttemptNobodyAnswersEndsAfterTheTimeOut) {
-    const DeafPort deaf;
+    const LoopbackPort deaf;
     End client;
     std::string error;
     ASSERT_TRUE(client.transport->Connect("127.0.0.1", deaf.port(), error)) << error;
@@ -405,7 +395,7 @@ TEST(EnetConnectTest, AnAttemptNobodyAnswersEndsAfterTheTimeOut) {
 }
 
 TEST(UdpDatagramSocketTest, EverySocketOnTheBroadcastPortHearsABroadcastTheSendersOwnIncluded) {
-    const std::uint16_t port = DeafPort().port();  // free once the deaf socket is gone
+    const std::uint16_t port = LoopbackPort().port();  // free once the socket is gone
     auto network = MakeDesktopNetwork();
     std::unique_ptr<DatagramSocket> sockets[2] = {network->MakeDatagramSocket(),
                                                   network->MakeDatagramSocket()};
