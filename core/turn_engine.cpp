@@ -309,6 +309,11 @@ platform::Task GameController::GameLoop() {
     }
     while (true) {
         if (isGameCompleted()) {
+            // Network: the devices end together. One that left its finished match would
+            // otherwise reach another still showing the last move as a departure, which that
+            // device would apply before its own end (a person's leaving can change when a match
+            // is over).
+            if (centre->isNetworkMode) co_await centre->WaitingForNextAction();
             co_await GameOver();
             co_return;
         }

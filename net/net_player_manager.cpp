@@ -143,6 +143,9 @@ void NetPlayerManager::PlayerLogout(NetPlayerData& player) {
     const int colour = SeatColour(*config_, player.playerIndex());
     if (colour < 0) return;
     (void)InTurn([this, colour] {
+        // The devices pass a last barrier together before their game over: a device that goes
+        // after it leaves a finished match, not the match.
+        if (centre->control().state().over != 0) return std::string();
         centre->RemotePlayerLeft(colour);
         Event("left " + std::string(core::kColorLabel[colour]));
         if (centre->control().stage != core::GameStage::STAGE_GAMEOVER)
